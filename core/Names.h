@@ -1,0 +1,126 @@
+#pragma once
+// The game's shared vocabulary: tags, clip names, preference keys, scene build
+// indices, sequence and repeating-call names, holder objects, layers and debug
+// log lines. Scripts use these constants instead of repeating literals; the
+// values are binding (scenes and stored preferences rely on them).
+#include <string_view>
+
+namespace tri {
+
+namespace tags {
+constexpr std::string_view Player = "Player";
+constexpr std::string_view Fire = "Fire";
+constexpr std::string_view playerpunch = "playerpunch";
+constexpr std::string_view Cool = "Cool";
+constexpr std::string_view EnemyBullet = "EnemyBullet";
+constexpr std::string_view Bullet = "Bullet";
+constexpr std::string_view enemy = "enemy";
+constexpr std::string_view Robber = "Robber";
+constexpr std::string_view ChaseCar = "ChaseCar";
+constexpr std::string_view enemypunch = "enemypunch";
+constexpr std::string_view car = "car";
+}  // namespace tags
+
+// Objects looked up by name at run time.
+namespace holders {
+constexpr std::string_view BulletsPrefabs = "BulletsPrefabs";  // holder of the player's shells
+constexpr std::string_view EnemyBullet = "EnemyBullet";        // holder of enemy bullets
+}  // namespace holders
+
+namespace layerNames {
+constexpr std::string_view Shootable = "Shootable";
+}
+
+namespace clips {
+constexpr std::string_view idle = "idle";
+constexpr std::string_view walk = "walk";
+constexpr std::string_view run = "run";
+constexpr std::string_view Jump = "Jump";
+constexpr std::string_view shootidle = "shootidle";
+constexpr std::string_view shootwalk = "shootwalk";
+constexpr std::string_view shoteer = "shoteer";
+constexpr std::string_view Punch = "Punch";
+constexpr std::string_view Kick = "Kick";
+constexpr std::string_view stunt = "stunt";
+constexpr std::string_view jumpup = "jumpup";
+constexpr std::string_view jumpdown = "jumpdown";
+constexpr std::string_view kick = "kick";
+constexpr std::string_view Eating = "Eating";
+constexpr std::string_view death = "death";
+constexpr std::string_view eat = "eat";
+constexpr std::string_view shoott = "shoott";
+constexpr std::string_view die = "die";
+}  // namespace clips
+
+// Animator flags of the armed robots.
+namespace animatorFlags {
+constexpr std::string_view death = "death";
+constexpr std::string_view idle = "idle";
+}  // namespace animatorFlags
+
+namespace prefKeys {
+constexpr std::string_view Level = "Level";
+constexpr std::string_view LionControllerTip = "LionControllerTip";
+constexpr std::string_view RobotControllerTip = "RobotControllerTip";
+constexpr std::string_view CarControllerTip = "CarControllerTip";
+constexpr std::string_view swipeControl = "swipeControl";
+constexpr std::string_view showConsent = "showConsent";
+constexpr std::string_view setConsent = "setConsent";
+constexpr std::string_view score = "score";
+constexpr std::string_view car2 = "car2";
+// "selectedlevel1" ... "selectedlevel9"
+constexpr std::string_view selectedlevelPrefix = "selectedlevel";
+}  // namespace prefKeys
+
+namespace scenes {
+constexpr int Intro = 0;
+constexpr int MainMenu = 1;
+constexpr int FirstLevel = 2;  // the ten levels of the completion table are 2 ... 11
+constexpr int LastLevel = 11;
+}  // namespace scenes
+
+// Timed sequences, by owning script.
+namespace seq {
+constexpr std::string_view Complete = "Complete";
+constexpr std::string_view ToCLion = "ToCLion";
+constexpr std::string_view ToCharacter = "ToCharacter";
+constexpr std::string_view ToCAR = "ToCAR";
+constexpr std::string_view roaringOFF = "roaringOFF";
+constexpr std::string_view stuntoff = "stuntoff";
+constexpr std::string_view Jumpoff = "Jumpoff";
+constexpr std::string_view kickoff = "kickoff";
+constexpr std::string_view minioff = "minioff";
+constexpr std::string_view movieclose = "movieclose";
+constexpr std::string_view StarAniammtion = "StarAniammtion";
+constexpr std::string_view ShoottCanvas = "ShoottCanvas";
+constexpr std::string_view UUut = "UUut";
+constexpr std::string_view Over = "Over";
+constexpr std::string_view GGG = "GGG";
+constexpr std::string_view destroyy = "destroyy";
+constexpr std::string_view tutle = "tutle";
+constexpr std::string_view Sho = "Sho";
+constexpr std::string_view disabledd = "disabledd";
+constexpr std::string_view loadd = "loadd";
+constexpr std::string_view Loadingg = "Loadingg";
+constexpr std::string_view traileroff = "traileroff";
+constexpr std::string_view smokeOn = "smokeOn";
+constexpr std::string_view Del = "Del";
+}  // namespace seq
+
+// Repeating calls, invoked and cancelled by method name.
+namespace calls {
+constexpr std::string_view Firing = "Firing";
+constexpr std::string_view Firing2 = "Firing2";
+constexpr std::string_view FlashLabel = "FlashLabel";
+constexpr std::string_view FlashLabel2 = "FlashLabel2";
+constexpr std::string_view Shoott = "Shoott";
+constexpr std::string_view Fire = "Fire";
+constexpr std::string_view Shoot = "Shoot";
+}  // namespace calls
+
+namespace logLines {
+constexpr std::string_view JoystickTouch = "JoystickTouch";
+constexpr std::string_view ConsentGivenPrefix = "Consent: Yes pressed Consent Given ";
+}  // namespace logLines
+
+}  // namespace tri

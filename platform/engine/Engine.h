@@ -1,0 +1,263 @@
+#pragma once
+// The engine: owns the scene's objects, runs the frame loop, keeps time, loads
+// scenes, and hosts the subsystems (physics, input, widgets, ...).
+//
+// Frame order (runFrame):
+//   1. pending scene switch (unload the old scene, build the new one)
+//   2. start() of scripts about to get their first step
+//   3. Subsystem::beginFrame — the input snapshot
+//   4. physics steps of fixedDeltaTime game time: fixedUpdate, then
+//      Subsystem::physicsStep (world step and its notifications)
+//   5. Subsystem::widgetEvents — press, release, click -> handlers
+//   6. update() of every live script, whatever the time scale
+//   7. due sequences and repeating calls
+//   8. lateUpdate()
+//   9. deferred destruction, preferences written, Subsystem::endFrame (drawing)
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Script.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/TypeInfo.h"
+
+namespace tri {
+
+class Preferences;
+class Engine;
+struct SceneDoc;
+class AsyncLoad;
+
+struct TimeState {
+    double time = 0;               // game time since the engine started
+    double unscaledTime = 0;       // real time since the engine started
+    double timeSinceLevelLoad = 0; // game time since the scene loaded
+    float deltaTime = 0;           // this frame's game time = real × scale
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;  // one physics step of game time
+    float timeScale = 1;
+    float maximumDeltaTime = 1.0f / 3.0f;  // a longer real frame is cut to this
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+// An engine facility with hooks in the frame loop. Subsystems register a
+// factory with TRI_SUBSYSTEM and every Engine makes one of each.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void beginFrame() {}           // step 3
+    virtual void physicsStep(float) {}     // step 4, after fixedUpdate
+    virtual void widgetEvents() {}         // step 5
+    virtual void endFrame() {}             // step 9
+    virtual void sceneUnloading() {}       // before the old scene's objects go
+    virtual void sceneLoaded() {}          // after the new scene is built
+    virtual int order() const { return 0; }  // lower first
+};
+
+class SubsystemRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Subsystem>(Engine&)>;
+    static SubsystemRegistry& instance();
+    void add(Factory f) { factories_.push_back(std::move(f)); }
+    const std::vector<Factory>& factories() const { return factories_; }
+
+private:
+    std::vector<Factory> factories_;
+};
+
+#define TRI_SUBSYSTEM(T)                                                                        \
+    [[maybe_unused]] static const bool tri_subsystem_##T = (::tri::SubsystemRegistry::instance().add( \
+        [](::tri::Engine& e) -> std::unique_ptr<::tri::Subsystem> { return std::make_unique<T>(e); }), true);
+
+// One entry of the build list.
+struct BuildEntry {
+    std::string name;
+    std::filesystem::path file;
+};
+
+struct EngineConfig {
+    std::filesystem::path prefsDirectory;  // empty: preferences in memory only
+    std::filesystem::path buildList;       // content/build.json; empty: none
+};
+
+// A per-site count of failure-model stops, "Genral.update: missing reference 'PausePanel'".
+struct StopRecord {
+    std::string site;
+    int count = 0;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The most recently constructed engine still alive (scripts use their own
+    // engine(); this is for free functions and tools).
+    static Engine* current();
+
+    // ---- frames ----
+    void runFrame(double realDeltaTime = 1.0 / 60.0);
+    void runFrames(int frames, double realDeltaTime = 1.0 / 60.0);
+    void runSeconds(double realSeconds, double realDeltaTime = 1.0 / 60.0);
+
+    // ---- time ----
+    const TimeState& time() const { return time_; }
+    float timeScale() const { return time_.timeScale; }
+    void setTimeScale(float s);
+
+    // ---- objects ----
+    // A new, empty object in the current scene (parent nullptr = root). It is
+    // active at once unless `active` is false; awake/onEnable of components added
+    // later run inside addComponent.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr, bool active = true);
+    // A copy of a template, placed at a world pose and parented. Throws
+    // MissingReference when the template is unset.
+    GameObject& spawn(const Template& t, const glm::vec3& position, const glm::quat& rotation, GameObject* parent = nullptr);
+    GameObject& spawn(const Template& t);
+    // Destroy at the end of this frame, or after `delay` seconds of game time.
+    void destroy(GameObject& o, double delay = 0);
+    void destroy(Component& c, double delay = 0);
+    // First active object with that name, or that path from the root ("A/B").
+    GameObject* find(std::string_view nameOrPath) const;
+    // Any object, active or not, by path from the root.
+    GameObject* findPath(std::string_view path) const;
+    std::vector<GameObject*> findWithTag(std::string_view tag) const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    // Every object in scene order (depth first).
+    void forEachObject(const std::function<void(GameObject&)>& fn) const;
+    template <class T>
+    std::vector<T*> findAll() const {
+        std::vector<T*> out;
+        forEachObject([&](GameObject& o) { for (T* t : o.getComponents<T>()) out.push_back(t); });
+        return out;
+    }
+
+    // ---- scenes ----
+    const std::vector<BuildEntry>& buildList() const { return build_; }
+    void setBuildList(std::vector<BuildEntry> list, std::filesystem::path baseDir = {});
+    bool loadBuildList(const std::filesystem::path& file);  // diagnostics on failure
+    // Switch at the start of the next frame. A build index or name that does not
+    // exist is refused with one diagnostic and the current scene stays.
+    bool loadScene(int buildIndex);
+    bool loadScene(std::string_view name);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+    // Loads a scene file now (fixtures, tools). Returns false (and reports) on error;
+    // a bad file builds nothing and the current scene stays.
+    bool loadSceneFile(const std::filesystem::path& file, int buildIndex = -1);
+    bool loadSceneJson(const json& doc, std::string_view name, int buildIndex = -1, std::string_view sourceFile = "<memory>");
+    int sceneIndex() const { return sceneIndex_; }
+    const std::string& sceneName() const { return sceneName_; }
+    int buildIndexOf(std::string_view name) const;
+
+    // ---- facilities ----
+    Scheduler& scheduler() { return *scheduler_; }
+    Preferences& prefs() { return *prefs_; }
+    template <class T>
+    T* subsystem() const {
+        for (auto& s : subsystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // ---- failure model ----
+    // Runs fn; a MissingReference (or any exception) stops it there and is counted
+    // against "Class.hook: what". Returns false when it stopped.
+    template <class F>
+    bool guard(Component& c, const char* hook, F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            recordStop(c.typeName(), hook, e.what());
+        } catch (...) {
+            recordStop(c.typeName(), hook, "unknown failure");
+        }
+        return false;
+    }
+    void recordStop(std::string_view typeName, std::string_view hook, std::string_view what);
+    std::vector<StopRecord> stops() const;
+    int stopCount() const;
+
+    // ---- for engine internals and subsystems ----
+    void noteTransformChanged(GameObject& o);
+    // Objects whose transform was written since the last call (each once).
+    std::vector<GameObject*> takeChangedTransforms();
+    void componentBecameLive(Component& c);   // onEnable bookkeeping
+    void componentStoppedLive(Component& c);
+    void adoptRoot(GameObject& o);
+    void dropRoot(GameObject& o);
+
+private:
+    friend class GameObject;
+    friend class SceneBuilder;
+    friend class AsyncLoad;
+
+    void runPendingStarts();
+    void switchScene();
+    void unloadScene();
+    void destroyNow(GameObject& o);
+    void destroyComponentNow(Component& c);
+    void processDestruction();
+    bool queueSceneSwitch(int buildIndex);
+    void sortScripts();
+    void attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameObject* parent);
+    void runFixedStep();
+    GameObject* resolveName(std::string_view nameOrPath, bool activeOnly) const;
+
+    EngineConfig config_;
+    TimeState time_;
+    double fixedAccumulator_ = 0;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Preferences> prefs_;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // owner of every object
+    std::vector<GameObject*> roots_;
+    std::vector<Script*> scripts_;  // update order; nullptr where one was removed
+    bool scriptsDirty_ = false;
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<GameObject>> changedTransforms_;
+    size_t removedScripts_ = 0;
+    struct PendingDestroy {
+        double due;
+        Ref<GameObject> object;
+        Ref<Component> component;
+    };
+    std::vector<PendingDestroy> pendingDestroy_;
+
+    std::vector<BuildEntry> build_;
+    std::filesystem::path buildBase_;
+    int sceneIndex_ = -1;
+    std::string sceneName_;
+    std::shared_ptr<const SceneDoc> sceneDoc_;
+    int pendingIndex_ = -1;
+    std::shared_ptr<AsyncLoad> pendingAsync_;
+
+    std::map<std::string, int, std::less<>> stops_;
+};
+
+// Progress of an asynchronous scene load: the file is read and parsed on a
+// worker thread, the objects are built on the game thread at the start of the
+// frame after parsing finished.
+class AsyncLoad {
+public:
+    float progress() const;  // 0..1
+    bool isDone() const;     // the new scene is the current one
+    bool failed() const;
+
+private:
+    friend class Engine;
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tri

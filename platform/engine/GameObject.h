@@ -1,0 +1,126 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, parent and children, a
+// transform and components. The engine owns every object; scripts hold Ref<>s.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Transform.h"
+
+namespace tri {
+
+class Engine;
+
+class GameObject : public Tracked {
+public:
+    GameObject(Engine& engine, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void setLayer(int l) { layer_ = l; }
+
+    // Own flag, and whether it and all its parents are active (and it is in the
+    // loaded scene, not a template).
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool on);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Engine& engine() const { return engine_; }
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // Reparent (nullptr = scene root). keepWorld keeps the world pose.
+    void setParent(GameObject* parent, bool keepWorld = true);
+    // A descendant by path "A/B/C" relative to this object; nullptr if none.
+    GameObject* findChild(std::string_view path) const;
+    // Path from the scene root, "Canvas/PausePanel".
+    std::string path() const;
+    bool isDestroyed() const { return destroyPending_; }
+
+    // Components.
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+        return out;
+    }
+    // This object first, then its descendants depth-first. Inactive ones only
+    // when includeInactive.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (includeInactive || activeInHierarchy_)
+            if (T* t = getComponent<T>()) return t;
+        for (GameObject* c : children_)
+            if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (includeInactive || activeInHierarchy_)
+            for (T* t : getComponents<T>()) out.push_back(t);
+        for (GameObject* c : children_) c->getComponentsInChildren<T>(out, includeInactive);
+    }
+    template <class T>
+    T* getComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    // A checked lookup: throws MissingReference naming the type when absent.
+    template <class T>
+    T& require(const char* typeName) const {
+        if (T* t = getComponent<T>()) return *t;
+        throwMissing(nullptr, typeName);
+    }
+    template <class T>
+    T& addComponent();
+    Component& addComponent(const TypeInfo& type);
+
+private:
+    friend class Engine;
+    friend class SceneBuilder;
+    void propagateActive(bool on);
+
+    Engine& engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool inScene_ = false;  // false for objects under construction
+    bool destroyPending_ = false;
+    bool transformNoted_ = false;  // in the engine's changed-transform list
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_{*this};
+};
+
+}  // namespace tri
+
+#include "platform/engine/TypeInfo.h"
+
+namespace tri {
+template <class T>
+T& GameObject::addComponent() {
+    return static_cast<T&>(addComponent(typeOf<T>()));
+}
+}  // namespace tri

@@ -1,0 +1,216 @@
+#include "platform/engine/SceneBuilder.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Layers.h"
+
+namespace tri {
+
+namespace {
+const json* findObjectJson(const json& objects, std::string_view path) {
+    const json* list = &objects;
+    const json* found = nullptr;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        found = nullptr;
+        if (!list->is_array()) return nullptr;
+        for (const json& o : *list)
+            if (o.is_object() && o.contains("name") && o["name"].is_string() && o["name"].get<std::string>() == part) {
+                found = &o;
+                break;
+            }
+        if (!found) return nullptr;
+        static const json empty = json::array();
+        list = found->contains("children") ? &(*found)["children"] : &empty;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return found;
+}
+
+glm::vec3 readVec3(const json& j, const char* what) {
+    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
+        throw LoadError(std::string(what) + ": expected [x, y, z]");
+    glm::vec3 v(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        throw LoadError(std::string(what) + ": expected finite numbers");
+    return v;
+}
+}  // namespace
+
+std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string defaultName) {
+    auto d = std::make_shared<SceneDoc>();
+    d->file = file;
+    d->name = std::move(defaultName);
+    if (!doc.is_object()) throw LoadError(file + ": a scene file is a JSON object with \"objects\"");
+    for (auto& [k, v] : doc.items())
+        if (k != "name" && k != "objects" && k != "templates" && k != "comment")
+            throw LoadError(file + ": unknown top-level key '" + k + "'");
+    if (doc.contains("name")) {
+        if (!doc["name"].is_string()) throw LoadError(file + ": \"name\" must be a string");
+        d->name = doc["name"].get<std::string>();
+    }
+    if (doc.contains("objects")) {
+        if (!doc["objects"].is_array()) throw LoadError(file + ": \"objects\" must be a list");
+        d->objects = std::move(doc["objects"]);
+    }
+    if (doc.contains("templates")) {
+        if (!doc["templates"].is_array()) throw LoadError(file + ": \"templates\" must be a list");
+        for (auto& t : doc["templates"]) {
+            if (!t.is_object() || !t.contains("name") || !t["name"].is_string())
+                throw LoadError(file + ": every template needs a \"name\"");
+            auto td = std::make_shared<TemplateData>();
+            td->name = t["name"].get<std::string>();
+            td->sourceFile = file;
+            td->object = t;
+            if (!d->templates.emplace(td->name, td).second) throw LoadError(file + ": two templates named '" + td->name + "'");
+        }
+    }
+    return d;
+}
+
+std::shared_ptr<SceneDoc> readSceneFile(const std::filesystem::path& file, std::string defaultName) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string() + ": cannot open the scene file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    json doc;
+    try {
+        doc = json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        throw LoadError(file.string() + ": not valid JSON: " + e.what());
+    }
+    return parseSceneDoc(std::move(doc), file.string(), std::move(defaultName));
+}
+
+SceneBuilder::SceneBuilder(Engine& engine, std::shared_ptr<const SceneDoc> doc, std::string file, bool resolveInScene)
+    : engine_(engine), doc_(std::move(doc)), file_(std::move(file)), resolveInScene_(resolveInScene) {}
+
+std::string SceneBuilder::where(const std::string& objPath, const std::string& comp, const std::string& field) const {
+    std::string s = file_ + ": object '" + objPath + "'";
+    if (!comp.empty()) s += ", component '" + comp + "'";
+    if (!field.empty()) s += ", field '" + field + "'";
+    return s;
+}
+
+std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const json& objects) {
+    if (objects.is_array()) {
+        for (const json& o : objects) roots_.push_back(buildObject(o, nullptr, ""));
+    } else {
+        roots_.push_back(buildObject(objects, nullptr, ""));
+    }
+    // Second pass: fields, now that every object of the batch exists.
+    for (auto& p : pending_) {
+        Component& c = *p.component;
+        for (auto& [key, value] : p.desc->items()) {
+            if (key == "type" || key == "enabled") continue;
+            const FieldInfo* f = c.type().field(key);
+            if (!f) throw LoadError(where(p.objectPath, c.typeName(), key) + ": no such field");
+            try {
+                f->set(c, value, *this);
+            } catch (const LoadError& e) {
+                throw LoadError(where(p.objectPath, c.typeName(), key) + ": " + e.what());
+            } catch (const std::exception& e) {
+                throw LoadError(where(p.objectPath, c.typeName(), key) + ": " + e.what());
+            }
+        }
+    }
+    return std::move(built_);
+}
+
+GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const std::string& parentPath) {
+    if (!j.is_object()) throw LoadError(file_ + ": under '" + parentPath + "': an object must be a JSON object");
+    if (!j.contains("name") || !j["name"].is_string())
+        throw LoadError(file_ + ": under '" + (parentPath.empty() ? std::string("<root>") : parentPath) + "': an object needs a \"name\" string");
+    const std::string name = j["name"].get<std::string>();
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+
+    auto obj = std::make_unique<GameObject>(engine_, name);
+    GameObject* o = obj.get();
+    built_.push_back(std::move(obj));
+    if (parent) {
+        o->parent_ = parent;
+        parent->children_.push_back(o);
+    }
+    try {
+        for (auto& [k, v] : j.items()) {
+            if (k == "name" || k == "children" || k == "components" || k == "comment") continue;
+            if (k == "tag") {
+                if (!v.is_string()) throw LoadError("\"tag\" must be a string");
+                o->tag_ = v.get<std::string>();
+            } else if (k == "layer") {
+                if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
+                    o->layer_ = v.get<int>();
+                else if (v.is_string() && layerFromName(v.get<std::string>()) >= 0)
+                    o->layer_ = layerFromName(v.get<std::string>());
+                else
+                    throw LoadError("\"layer\" must be 0..31 or a layer name");
+            } else if (k == "active") {
+                if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
+                o->activeSelf_ = v.get<bool>();
+            } else if (k == "position") {
+                o->transform_.setLocalPosition(readVec3(v, "position"));
+            } else if (k == "rotation") {
+                o->transform_.setLocalRotation(quatFromEuler(readVec3(v, "rotation")));
+            } else if (k == "scale") {
+                o->transform_.setLocalScale(readVec3(v, "scale"));
+            } else {
+                throw LoadError("unknown key '" + k + "'");
+            }
+        }
+    } catch (const LoadError& e) {
+        throw LoadError(where(path) + ": " + e.what());
+    }
+    if (j.contains("components")) {
+        if (!j["components"].is_array()) throw LoadError(where(path) + ": \"components\" must be a list");
+        for (const json& cd : j["components"]) {
+            if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string())
+                throw LoadError(where(path) + ": every component needs a \"type\" string");
+            const std::string type = cd["type"].get<std::string>();
+            const TypeInfo* t = TypeRegistry::instance().find(type);
+            if (!t) throw LoadError(where(path, type) + ": no component or script of that type");
+            Component& c = o->addComponent(*t);  // off-scene: no hooks yet
+            if (cd.contains("enabled")) {
+                if (!cd["enabled"].is_boolean()) throw LoadError(where(path, type, "enabled") + ": expected true or false");
+                c.enabled_ = cd["enabled"].get<bool>();
+            }
+            pending_.push_back({&c, &cd, path});
+        }
+    }
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) throw LoadError(where(path) + ": \"children\" must be a list");
+        for (const json& ch : j["children"]) buildObject(ch, o, path);
+    }
+    return o;
+}
+
+GameObject* SceneBuilder::resolveObject(std::string_view path) {
+    // Within what is being built first (a template copy refers to its own parts
+    // by paths that start with its own name), then the loaded scene.
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (GameObject* r : roots_)
+        if (r->name() == head)
+            if (GameObject* o = rest.empty() ? r : r->findChild(rest)) return o;
+    if (resolveInScene_) return engine_.findPath(path);
+    return nullptr;
+}
+
+Template SceneBuilder::resolveTemplate(std::string_view name) {
+    if (doc_) {
+        if (auto it = doc_->templates.find(name); it != doc_->templates.end()) return Template(it->second);
+        if (const json* j = findObjectJson(doc_->objects, name)) {
+            auto td = std::make_shared<TemplateData>();
+            td->name = std::string(name);
+            td->sourceFile = doc_->file;
+            td->object = *j;
+            return Template(td);
+        }
+    }
+    return Template();
+}
+
+}  // namespace tri

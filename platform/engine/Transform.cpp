@@ -1,0 +1,133 @@
+#include "platform/engine/Transform.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+
+namespace tri {
+
+glm::quat quatFromEuler(const glm::vec3& d) {
+    const glm::vec3 r = glm::radians(d);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;  // z first, then x, then y
+}
+
+static float wrap360(float a) {
+    a = std::fmod(a, 360.0f);
+    if (a < 0) a += 360.0f;
+    if (a >= 360.0f) a -= 360.0f;
+    return a;
+}
+
+glm::vec3 eulerFromQuat(const glm::quat& qIn) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
+    // glm is column-major: m[col][row]. R = Ry * Rx * Rz.
+    const float r12 = m[2][1], r02 = m[2][0], r22 = m[2][2];
+    const float r10 = m[0][1], r11 = m[1][1], r20 = m[0][2], r00 = m[0][0];
+    const float sx = glm::clamp(-r12, -1.0f, 1.0f);
+    float x = std::asin(sx), y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(r02, r22);
+        z = std::atan2(r10, r11);
+    } else {  // gimbal lock: put everything in y
+        y = std::atan2(-r20, r00);
+        z = 0;
+    }
+    return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
+}
+
+glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up) {
+    const float len = glm::length(forward);
+    if (!(len > 1e-6f)) return glm::quat(1, 0, 0, 0);
+    const glm::vec3 f = forward / len;
+    glm::vec3 r = glm::cross(up, f);
+    if (glm::length(r) < 1e-6f) r = glm::cross(glm::vec3(0, 0, 1), f);  // looking straight up or down
+    if (glm::length(r) < 1e-6f) r = glm::vec3(1, 0, 0);
+    r = glm::normalize(r);
+    const glm::vec3 u = glm::cross(f, r);
+    return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+void Transform::changed() {
+    ++version_;
+    owner_.engine().noteTransformChanged(owner_);
+}
+
+void Transform::setLocalPosition(const glm::vec3& p) {
+    localPos_ = p;
+    changed();
+}
+void Transform::setLocalRotation(const glm::quat& q) {
+    localRot_ = glm::normalize(q);
+    changed();
+}
+void Transform::setLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    changed();
+}
+
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(glm::mat4(1), localScale_);
+    if (GameObject* p = owner_.parent()) m = p->transform().localToWorld() * m;
+    return m;
+}
+
+glm::vec3 Transform::position() const {
+    if (GameObject* p = owner_.parent()) return p->transform().transformPoint(localPos_);
+    return localPos_;
+}
+
+glm::quat Transform::rotation() const {
+    if (GameObject* p = owner_.parent()) return p->transform().rotation() * localRot_;
+    return localRot_;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    if (GameObject* p = owner_.parent()) return p->transform().lossyScale() * localScale_;
+    return localScale_;
+}
+
+void Transform::setPosition(const glm::vec3& p) {
+    if (GameObject* par = owner_.parent())
+        setLocalPosition(par->transform().inverseTransformPoint(p));
+    else
+        setLocalPosition(p);
+}
+
+void Transform::setRotation(const glm::quat& q) {
+    if (GameObject* par = owner_.parent())
+        setLocalRotation(glm::inverse(par->transform().rotation()) * q);
+    else
+        setLocalRotation(q);
+}
+
+void Transform::translate(const glm::vec3& d, Space space) {
+    setPosition(position() + (space == Space::Self ? rotation() * d : d));
+}
+
+void Transform::rotate(const glm::vec3& e, Space space) {
+    const glm::quat q = quatFromEuler(e);
+    if (space == Space::Self)
+        setLocalRotation(localRot_ * q);
+    else
+        setRotation(q * rotation());
+}
+
+void Transform::rotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
+    const glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    setPosition(point + q * (position() - point));
+    setRotation(q * rotation());
+}
+
+void Transform::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    const glm::vec3 d = target - position();
+    if (glm::length(d) < 1e-6f) return;
+    setRotation(lookRotation(d, worldUp));
+}
+
+}  // namespace tri

@@ -1,0 +1,73 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent.
+//
+// Conventions: metres; +x right, +y up, +z forward (left-handed). Euler angles
+// are degrees applied in the order z, then x, then y. "Self" rotations multiply
+// on the right. Look rotations point +z at the target with world up as hint.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace tri {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+glm::quat quatFromEuler(const glm::vec3& degrees);
+glm::vec3 eulerFromQuat(const glm::quat& q);  // each angle in [0, 360)
+glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0});
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    // Local (relative to the parent).
+    const glm::vec3& localPosition() const { return localPos_; }
+    const glm::quat& localRotation() const { return localRot_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const glm::vec3& p);
+    void setLocalRotation(const glm::quat& q);
+    void setLocalScale(const glm::vec3& s);
+    glm::vec3 localEulerAngles() const { return eulerFromQuat(localRot_); }
+    void setLocalEulerAngles(const glm::vec3& e) { setLocalRotation(quatFromEuler(e)); }
+
+    // World.
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    void setPosition(const glm::vec3& p);
+    void setRotation(const glm::quat& q);
+    glm::vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+    void setEulerAngles(const glm::vec3& e) { setRotation(quatFromEuler(e)); }
+    glm::mat4 localToWorld() const;
+    glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    void translate(const glm::vec3& d, Space space = Space::Self);
+    void rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
+    void rotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees);
+    void lookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
+
+    glm::vec3 transformPoint(const glm::vec3& p) const { return glm::vec3(localToWorld() * glm::vec4(p, 1)); }
+    glm::vec3 inverseTransformPoint(const glm::vec3& p) const { return glm::vec3(worldToLocal() * glm::vec4(p, 1)); }
+    glm::vec3 transformDirection(const glm::vec3& d) const { return rotation() * d; }
+
+    // Bumped on every write to this transform; systems that mirror poses (physics)
+    // compare it, and the owning engine is told the first time in a frame.
+    uint32_t version() const { return version_; }
+    GameObject& gameObject() const { return owner_; }
+
+private:
+    void changed();
+
+    GameObject& owner_;
+    glm::vec3 localPos_{0};
+    glm::quat localRot_{1, 0, 0, 0};
+    glm::vec3 localScale_{1};
+    uint32_t version_ = 0;
+};
+
+}  // namespace tri

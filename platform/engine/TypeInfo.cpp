@@ -1,0 +1,131 @@
+#include "platform/engine/TypeInfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+
+namespace tri {
+
+const std::string& Template::name() const {
+    static const std::string empty;
+    return data_ ? data_->name : empty;
+}
+
+std::string FieldContext::pathOf(const GameObject& o) const { return o.path(); }
+
+template <class V>
+static const V* findByName(const std::vector<V>& v, std::string_view n) {
+    for (auto& x : v)
+        if (x.name == n) return &x;
+    return nullptr;
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const { return findByName(fields, n); }
+const HandlerInfo* TypeInfo::handler(std::string_view n) const { return findByName(handlers, n); }
+const MethodInfo* TypeInfo::method(std::string_view n) const { return findByName(methods, n); }
+const SequenceInfo* TypeInfo::sequence(std::string_view n) const { return findByName(sequences, n); }
+
+TypeRegistry& TypeRegistry::instance() {
+    static TypeRegistry r;
+    return r;
+}
+
+void TypeRegistry::add(const TypeInfo& t) {
+    if (!find(t.name)) types_.push_back(&t);
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    for (auto* t : types_)
+        if (t->name == name) return t;
+    return nullptr;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() const {
+    auto v = types_;
+    std::sort(v.begin(), v.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    return v;
+}
+
+void FieldCodec<bool>::read(bool& v, const json& j, FieldContext&) {
+    if (j.is_boolean())
+        v = j.get<bool>();
+    else if (j.is_number_integer() && (j.get<long long>() == 0 || j.get<long long>() == 1))
+        v = j.get<long long>() == 1;
+    else
+        throw LoadError("expected true or false");
+}
+
+void FieldCodec<int>::read(int& v, const json& j, FieldContext&) {
+    if (j.is_number_integer()) {
+        const long long x = j.get<long long>();
+        if (x < INT32_MIN || x > INT32_MAX) throw LoadError("integer out of range");
+        v = static_cast<int>(x);
+    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>() && std::abs(j.get<double>()) < 2e9) {
+        v = static_cast<int>(j.get<double>());
+    } else {
+        throw LoadError("expected an integer");
+    }
+}
+
+void FieldCodec<float>::read(float& v, const json& j, FieldContext&) {
+    if (!j.is_number()) throw LoadError("expected a number");
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) throw LoadError("expected a finite number");
+    v = static_cast<float>(d);
+}
+
+void FieldCodec<double>::read(double& v, const json& j, FieldContext&) {
+    if (!j.is_number()) throw LoadError("expected a number");
+    v = j.get<double>();
+}
+
+void FieldCodec<std::string>::read(std::string& v, const json& j, FieldContext&) {
+    if (!j.is_string()) throw LoadError("expected a string");
+    v = j.get<std::string>();
+}
+
+void FieldCodec<glm::quat>::read(glm::quat& v, const json& j, FieldContext& c) {
+    glm::vec3 e;
+    FieldCodec<glm::vec3>::read(e, j, c);
+    v = quatFromEuler(e);
+}
+
+json FieldCodec<glm::quat>::write(const glm::quat& v, const FieldContext& c) {
+    return FieldCodec<glm::vec3>::write(eulerFromQuat(v), c);
+}
+
+void FieldCodec<Template>::read(Template& v, const json& j, FieldContext& c) {
+    const char* label = v.label();
+    if (j.is_null()) {
+        v = Template();
+    } else {
+        if (!j.is_string()) throw LoadError("expected a template name");
+        Template t = c.resolveTemplate(j.get<std::string>());
+        if (!t.valid()) throw LoadError("no template or object named '" + j.get<std::string>() + "'");
+        v = t;
+    }
+    v.setLabel(label);
+}
+
+json FieldCodec<Template>::write(const Template& v, const FieldContext&) {
+    if (!v.valid()) return nullptr;
+    return v.name();
+}
+
+GameObject* readObjectPath(const json& j, FieldContext& c) {
+    if (j.is_null()) return nullptr;
+    if (!j.is_string()) throw LoadError("expected an object path or null");
+    GameObject* o = c.resolveObject(j.get<std::string>());
+    if (!o) throw LoadError("no object at path '" + j.get<std::string>() + "'");
+    return o;
+}
+
+Component* firstComponentMatching(GameObject& o, const std::function<bool(Component*)>& pred) {
+    for (auto& c : o.components())
+        if (pred(c.get())) return c.get();
+    return nullptr;
+}
+
+}  // namespace tri

@@ -1,0 +1,357 @@
+#pragma once
+// Runtime type information for components and scripts: creation by class name,
+// designer-set fields, button handlers, methods callable by name (repeating
+// calls) and named sequences. Each class declares them once:
+//
+//   class Genral : public tri::Script {
+//       TRI_TYPE(Genral)
+//   public:
+//       tri::Ref<tri::GameObject> PausePanel;
+//       static void describe(tri::Describe<Genral>& d) {
+//           d.field("PausePanel", &Genral::PausePanel);
+//           d.handler("Pausee", &Genral::Pausee);
+//           d.sequence("Complete", &Genral::Complete);
+//       }
+//   };
+//   TRI_REGISTER(Genral)   // in Genral.cpp
+//
+// From that one list the scene loader fills fields, widgets bind handlers by
+// name, and scenarios and diagnostics read and set fields by name.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/Sequence.h"
+#include "platform/engine/Template.h"
+
+namespace tri {
+
+using json = nlohmann::json;
+class Component;
+class GameObject;
+
+// Thrown by field codecs and the loader; the message names what is wrong.
+class LoadError : public std::runtime_error {
+public:
+    explicit LoadError(const std::string& m) : std::runtime_error(m) {}
+};
+
+// How field values that name other things are resolved: object paths, templates.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    virtual GameObject* resolveObject(std::string_view path) = 0;  // nullptr if none
+    virtual Template resolveTemplate(std::string_view name) = 0;   // invalid if none
+    virtual std::string pathOf(const GameObject& o) const;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string kind;  // "int", "float", "bool", "string", "vec3", "ref", "list", ...
+    std::function<void(Component&, const json&, FieldContext&)> set;
+    std::function<json(const Component&, const FieldContext&)> get;
+};
+
+struct HandlerInfo {
+    std::string name;
+    std::string argKind;  // empty: no argument
+    std::function<void(Component&, const json& arg, FieldContext&)> call;
+};
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
+struct SequenceInfo {
+    std::string name;
+    std::function<Sequence(Component&)> make;
+};
+
+struct TypeInfo {
+    std::string name;
+    bool isScript = false;
+    int executionOrder = 0;  // lower runs first; ties keep scene order
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<HandlerInfo> handlers;
+    std::vector<MethodInfo> methods;
+    std::vector<SequenceInfo> sequences;
+
+    const FieldInfo* field(std::string_view n) const;
+    const HandlerInfo* handler(std::string_view n) const;
+    const MethodInfo* method(std::string_view n) const;
+    const SequenceInfo* sequence(std::string_view n) const;
+};
+
+// All registered types by name.
+class TypeRegistry {
+public:
+    static TypeRegistry& instance();
+    void add(const TypeInfo& t);
+    const TypeInfo* find(std::string_view name) const;
+    std::vector<const TypeInfo*> all() const;
+
+private:
+    std::vector<const TypeInfo*> types_;
+};
+
+// ---- field codecs: json <-> C++ field types ---------------------------------
+
+template <class M, class = void>
+struct FieldCodec;
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr const char* kind = "bool";
+    static void read(bool& v, const json& j, FieldContext&);
+    static json write(const bool& v, const FieldContext&) { return v; }
+};
+template <>
+struct FieldCodec<int> {
+    static constexpr const char* kind = "int";
+    static void read(int& v, const json& j, FieldContext&);
+    static json write(const int& v, const FieldContext&) { return v; }
+};
+template <>
+struct FieldCodec<float> {
+    static constexpr const char* kind = "float";
+    static void read(float& v, const json& j, FieldContext&);
+    static json write(const float& v, const FieldContext&) { return v; }
+};
+template <>
+struct FieldCodec<double> {
+    static constexpr const char* kind = "float";
+    static void read(double& v, const json& j, FieldContext&);
+    static json write(const double& v, const FieldContext&) { return v; }
+};
+template <>
+struct FieldCodec<std::string> {
+    static constexpr const char* kind = "string";
+    static void read(std::string& v, const json& j, FieldContext&);
+    static json write(const std::string& v, const FieldContext&) { return v; }
+};
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr const char* kind = "int";
+    static void read(E& v, const json& j, FieldContext& c) {
+        int i = 0;
+        FieldCodec<int>::read(i, j, c);
+        v = static_cast<E>(i);
+    }
+    static json write(const E& v, const FieldContext&) { return static_cast<int>(v); }
+};
+template <int N>
+struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
+    static constexpr const char* kind = N == 2 ? "vec2" : N == 3 ? "vec3" : "vec4";
+    static void read(glm::vec<N, float, glm::defaultp>& v, const json& j, FieldContext&) {
+        if (!j.is_array() || j.size() != N) throw LoadError("expected an array of " + std::to_string(N) + " numbers");
+        for (int i = 0; i < N; ++i) {
+            if (!j[i].is_number()) throw LoadError("expected an array of " + std::to_string(N) + " numbers");
+            v[i] = j[i].get<float>();
+        }
+    }
+    static json write(const glm::vec<N, float, glm::defaultp>& v, const FieldContext&) {
+        json a = json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+};
+template <>
+struct FieldCodec<glm::quat> {  // written as Euler angles in degrees
+    static constexpr const char* kind = "rotation";
+    static void read(glm::quat& v, const json& j, FieldContext&);
+    static json write(const glm::quat& v, const FieldContext&);
+};
+template <>
+struct FieldCodec<Template> {
+    static constexpr const char* kind = "template";
+    static void read(Template& v, const json& j, FieldContext& c);
+    static json write(const Template& v, const FieldContext&);
+};
+
+GameObject* readObjectPath(const json& j, FieldContext& c);  // null json -> nullptr
+Component* firstComponentMatching(GameObject& o, const std::function<bool(Component*)>& pred);
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static constexpr const char* kind = "ref";
+    static void read(Ref<T>& v, const json& j, FieldContext& c) {
+        const char* label = v.label();
+        GameObject* o = readObjectPath(j, c);
+        if (!o) {
+            v = Ref<T>();
+        } else if constexpr (std::is_same_v<T, GameObject>) {
+            v = Ref<T>(o);
+        } else {
+            auto* comp = firstComponentMatching(*o, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
+            if (!comp) throw LoadError("object '" + j.get<std::string>() + "' has no component of the referenced type");
+            v = Ref<T>(dynamic_cast<T*>(comp));
+        }
+        v.setLabel(label);
+    }
+    static json write(const Ref<T>& v, const FieldContext& c) {
+        T* p = v.get();
+        if (!p) return nullptr;
+        if constexpr (std::is_same_v<T, GameObject>)
+            return c.pathOf(*p);
+        else
+            return c.pathOf(p->gameObject());
+    }
+};
+
+template <class T>
+struct FieldCodec<List<T>> {
+    static constexpr const char* kind = "list";
+    static void read(List<T>& v, const json& j, FieldContext& c) {
+        if (!j.is_array()) throw LoadError("expected a list");
+        const char* label = v.label();
+        v.clear();
+        v.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            if constexpr (requires(T& t) { t.setLabel(label); }) v[i].setLabel(label);
+            try {
+                FieldCodec<T>::read(v[i], j[i], c);
+            } catch (const LoadError& e) {
+                throw LoadError("[" + std::to_string(i) + "]: " + e.what());
+            }
+        }
+        v.setLabel(label);
+    }
+    static json write(const List<T>& v, const FieldContext& c) {
+        json a = json::array();
+        for (const T& x : v) a.push_back(FieldCodec<T>::write(x, c));
+        return a;
+    }
+};
+
+// ---- the declaration API ------------------------------------------------------
+
+template <class T>
+class Describe {
+public:
+    explicit Describe(TypeInfo& info) : info_(info) {}
+
+    template <class M>
+    Describe& field(const char* name, M T::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.kind = FieldCodec<M>::kind;
+        f.set = [member](Component& c, const json& j, FieldContext& ctx) {
+            FieldCodec<M>::read(static_cast<T&>(c).*member, j, ctx);
+        };
+        f.get = [member](const Component& c, const FieldContext& ctx) {
+            return FieldCodec<M>::write(static_cast<const T&>(c).*member, ctx);
+        };
+        info_.fields.push_back(std::move(f));
+        labels_.push_back({name, member});
+        return *this;
+    }
+    Describe& handler(const char* name, void (T::*fn)()) {
+        info_.handlers.push_back({name, "", [fn](Component& c, const json&, FieldContext&) { (static_cast<T&>(c).*fn)(); }});
+        return method(name, fn);
+    }
+    template <class A>
+    Describe& handler(const char* name, void (T::*fn)(A)) {
+        using V = std::remove_cvref_t<A>;
+        info_.handlers.push_back({name, FieldCodec<V>::kind, [fn](Component& c, const json& arg, FieldContext& ctx) {
+                                      V v{};
+                                      FieldCodec<V>::read(v, arg, ctx);
+                                      (static_cast<T&>(c).*fn)(v);
+                                  }});
+        return *this;
+    }
+    // A method callable by name (repeating calls, scenarios).
+    Describe& method(const char* name, void (T::*fn)()) {
+        info_.methods.push_back({name, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    Describe& sequence(const char* name, Sequence (T::*fn)()) {
+        info_.sequences.push_back({name, [fn](Component& c) { return (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    Describe& order(int executionOrder) {
+        info_.executionOrder = executionOrder;
+        return *this;
+    }
+    // Copy the declarations of a base class.
+    template <class B>
+    Describe& inherit() {
+        Describe<B> b(info_);
+        B::describe(b);
+        return *this;
+    }
+
+    // Gives every Ref/List field of a fresh instance its field name as a label,
+    // so a missing reference names the field it came from.
+    void label(T& obj) const {
+        for (auto& l : labels_) l.apply(obj);
+    }
+
+private:
+    struct Label {
+        const char* name;
+        std::function<void(T&)> apply;
+        template <class M>
+        Label(const char* n, M T::*m) : name(n) {
+            if constexpr (requires(M& x) { x.setLabel(n); })
+                apply = [m, n](T& o) { (o.*m).setLabel(n); };
+            else
+                apply = [](T&) {};
+        }
+    };
+    TypeInfo& info_;
+    std::vector<Label> labels_;
+};
+
+template <class T>
+const TypeInfo& typeOf();
+
+namespace detail {
+template <class T>
+struct TypeHolder {
+    static TypeInfo& info() {
+        static TypeInfo* i = [] {
+            auto* t = new TypeInfo;
+            t->name = std::string(T::staticTypeName());
+            t->isScript = T::kIsScript;
+            auto* d = new Describe<T>(*t);  // lives for the program
+            T::describe(*d);
+            t->create = [d]() -> std::unique_ptr<Component> {
+                auto p = std::make_unique<T>();
+                d->label(*p);
+                return p;
+            };
+            TypeRegistry::instance().add(*t);
+            return t;
+        }();
+        return *i;
+    }
+};
+}  // namespace detail
+
+template <class T>
+const TypeInfo& typeOf() {
+    return detail::TypeHolder<T>::info();
+}
+
+}  // namespace tri
+
+// Inside the class body: gives the class its registered name.
+#define TRI_TYPE(T)                                                          \
+public:                                                                      \
+    static constexpr std::string_view staticTypeName() { return #T; }       \
+                                                                             \
+private:
+
+// In the class's .cpp: registers the class at program start.
+#define TRI_REGISTER(T) \
+    [[maybe_unused]] static const ::tri::TypeInfo& tri_registered_##T = ::tri::typeOf<T>();
