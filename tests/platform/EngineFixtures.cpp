@@ -1,0 +1,6 @@
+#include "tests/platform/EngineFixtures.h"
+
+namespace tri::test {
+TRI_REGISTER(Recorder)
+TRI_REGISTER(Quiet)
+}  // namespace tri::test

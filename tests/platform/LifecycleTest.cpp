@@ -1,0 +1,141 @@
+// Lifecycle order across creation, activation, frames and destruction.
+#include <gtest/gtest.h>
+
+#include "tests/platform/EngineFixtures.h"
+
+using namespace tri;
+using tri::test::journal;
+using tri::test::Recorder;
+
+namespace {
+std::vector<std::string> take() { return std::exchange(journal(), {}); }
+
+Recorder& addRecorder(GameObject& o, const char* label) {
+    auto& r = o.addComponent<Recorder>();
+    r.label = label;
+    return r;
+}
+}  // namespace
+
+TEST(Lifecycle, AwakeAndEnableRunAtOnceStartBeforeFirstUpdate) {
+    Engine e;
+    take();
+    GameObject& a = e.createObject("A");
+    auto& r = addRecorder(a, "a");  // awake/onEnable run inside addComponent on an active object
+    (void)r;
+    EXPECT_EQ(take(), (std::vector<std::string>{"r.awake", "r.onEnable"}));  // label set after creation
+    e.runFrame(0.001);  // less than one physics step: no fixedUpdate
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.start", "a.update", "a.lateUpdate"}));
+    e.runFrame(0.019);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.fixedUpdate", "a.update", "a.lateUpdate"}));
+}
+
+TEST(Lifecycle, InactiveObjectGetsNothingUntilActivated) {
+    Engine e;
+    take();
+    GameObject& a = e.createObject("A", nullptr, false);
+    addRecorder(a, "a");
+    e.runFrame(0.001);
+    EXPECT_TRUE(take().empty());
+    a.setActive(true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.awake", "a.onEnable"}));
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.start", "a.update", "a.lateUpdate"}));
+    a.setActive(false);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.onDisable"}));
+    a.setActive(true);  // awake and start run once only
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.onEnable"}));
+}
+
+TEST(Lifecycle, ParentDeactivationReachesChildrenAndActiveInHierarchyFollows) {
+    Engine e;
+    GameObject& p = e.createObject("P");
+    GameObject& c = e.createObject("C", &p);
+    addRecorder(c, "c");
+    take();
+    p.setActive(false);
+    EXPECT_TRUE(c.activeSelf());
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_EQ(take(), (std::vector<std::string>{"c.onDisable"}));
+    c.setActive(false);
+    p.setActive(true);
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_TRUE(take().empty());
+}
+
+TEST(Lifecycle, DisabledScriptGetsNoHooksAndReenableCallsOnEnable) {
+    Engine e;
+    GameObject& a = e.createObject("A");
+    auto& r = addRecorder(a, "a");
+    e.runFrame(0.001);
+    take();
+    r.setEnabled(false);
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.onDisable"}));
+    r.setEnabled(true);
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.onEnable", "a.update", "a.lateUpdate"}));
+}
+
+TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadMissing) {
+    Engine e;
+    GameObject& a = e.createObject("A");
+    GameObject& child = e.createObject("Child", &a);
+    addRecorder(child, "c");
+    Ref<GameObject> ref(&a), childRef(&child);
+    e.runFrame(0.001);
+    take();
+    e.destroy(a);
+    EXPECT_TRUE(ref.alive());  // still there until the frame ends
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"c.update", "c.lateUpdate", "c.onDisable", "c.onDestroy"}));
+    EXPECT_FALSE(ref.alive());
+    EXPECT_FALSE(childRef.alive());
+    EXPECT_EQ(e.find("A"), nullptr);
+}
+
+TEST(Lifecycle, DelayedDestroyCountsGameTime) {
+    Engine e;
+    Ref<GameObject> a(&e.createObject("A"));
+    e.destroy(*a, 1.0);
+    e.setTimeScale(0);
+    e.runSeconds(5);
+    EXPECT_TRUE(a.alive());
+    e.setTimeScale(1);
+    e.runSeconds(0.9);
+    EXPECT_TRUE(a.alive());
+    e.runSeconds(0.2);
+    EXPECT_FALSE(a.alive());
+}
+
+TEST(Lifecycle, ExecutionOrderIsCreationOrder) {
+    Engine e;
+    GameObject& a = e.createObject("A");
+    GameObject& b = e.createObject("B");
+    addRecorder(b, "b");
+    addRecorder(a, "a");
+    e.runFrame(0.001);
+    take();
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"b.update", "a.update", "b.lateUpdate", "a.lateUpdate"}));
+}
+
+TEST(Time, ScaleMultipliesFrameTimeAndPhysicsStepsFollowGameTime) {
+    Engine e;
+    auto& q = e.createObject("Q").addComponent<tri::test::Recorder>();
+    q.label = "q";
+    e.setTimeScale(0.5f);
+    e.runFrame(0.1);
+    EXPECT_FLOAT_EQ(e.time().deltaTime, 0.05f);
+    EXPECT_FLOAT_EQ(e.time().unscaledDeltaTime, 0.1f);
+    int fixed = 0;
+    for (auto& s : take()) fixed += s == "q.fixedUpdate";
+    EXPECT_EQ(fixed, 2);  // 0.05 s of game time = two 0.02 s steps (0.01 carried)
+    e.setTimeScale(0);
+    take();
+    e.runSeconds(1);
+    for (auto& s : take()) EXPECT_NE(s, "q.fixedUpdate");
+    EXPECT_EQ(e.time().deltaTime, 0.0f);
+    e.setTimeScale(-3);  // nonsense scales stop time instead of reversing it
+    EXPECT_EQ(e.timeScale(), 0.0f);
+}

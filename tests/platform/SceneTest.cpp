@@ -1,0 +1,234 @@
+// Scene files, the build list, switching and asynchronous loads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/engine/Log.h"
+#include "platform/prefs/Preferences.h"
+#include "tests/platform/EngineFixtures.h"
+
+using namespace tri;
+using tri::test::Recorder;
+namespace fs = std::filesystem;
+
+namespace {
+const char* kMenu = R"({
+  "objects": [
+    {"name": "Canvas", "children": [
+      {"name": "PausePanel", "active": false},
+      {"name": "Label", "tag": "Player", "layer": "Shootable", "position": [1, 2, 3]}
+    ]},
+    {"name": "Controller", "components": [
+      {"type": "Recorder", "label": "menu", "target": "Canvas/PausePanel",
+       "items": ["Canvas/Label", null], "counter": 4, "speed": 0.5}
+    ]}
+  ],
+  "templates": [
+    {"name": "Shell", "tag": "Fire", "components": [{"type": "Recorder", "label": "shell"}]}
+  ]
+})";
+
+struct BuildDir {
+    fs::path dir;
+    explicit BuildDir(const char* name) {
+        dir = fs::temp_directory_path() / ("triform-scenes-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write("menu.json", kMenu);
+        write("level.json", R"({"objects": [{"name": "LevelRoot", "components": [{"type": "Recorder", "label": "level"}]}]})");
+        write("build.json", R"({"scenes": [{"name": "Intro", "file": "menu.json"}, {"name": "Menu", "file": "menu.json"},
+                                           {"name": "1", "file": "level.json"}]})");
+    }
+    void write(const char* f, const std::string& text) const { std::ofstream(dir / f) << text; }
+};
+}  // namespace
+
+TEST(Scenes, LoaderFillsFieldsAndResolvesReferencesByPath) {
+    BuildDir b("fields");
+    Engine e;
+    ASSERT_TRUE(e.loadSceneFile(b.dir / "menu.json"));
+    GameObject* ctrl = e.find("Controller");
+    ASSERT_NE(ctrl, nullptr);
+    auto* r = ctrl->getComponent<Recorder>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->label, "menu");
+    EXPECT_EQ(r->counter, 4);
+    EXPECT_FLOAT_EQ(r->speed, 0.5f);
+    EXPECT_EQ(r->target.get(), e.findPath("Canvas/PausePanel"));
+    ASSERT_EQ(r->items.size(), 2u);
+    EXPECT_EQ(r->items[0].get(), e.find("Canvas/Label"));
+    EXPECT_FALSE(r->items[1].alive());
+    GameObject* label = e.find("Label");
+    EXPECT_EQ(label->tag(), "Player");
+    EXPECT_EQ(label->layer(), 8);
+    EXPECT_EQ(label->transform().position(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(e.find("PausePanel"), nullptr);  // find sees active objects only
+    EXPECT_NE(e.findPath("Canvas/PausePanel"), nullptr);
+    // Fields read back by name, as scenarios and diagnostics do.
+    struct Ctx : FieldContext {
+        GameObject* resolveObject(std::string_view) override { return nullptr; }
+        Template resolveTemplate(std::string_view) override { return {}; }
+    } ctx;
+    EXPECT_EQ(r->type().field("target")->get(*r, ctx), "Canvas/PausePanel");
+    r->type().field("counter")->set(*r, 9, ctx);
+    EXPECT_EQ(r->counter, 9);
+}
+
+TEST(Scenes, LoaderErrorsNameFileObjectComponentAndFieldAndBuildNothing) {
+    struct Case {
+        const char* scene;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "speed": "fast"}]}]})",
+         "object 'A', component 'Recorder', field 'speed': expected a number"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Recorder", "target": "Nowhere"}]}]}]})",
+         "object 'A/B', component 'Recorder', field 'target': no object at path 'Nowhere'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "spede": 1}]}]})",
+         "field 'spede': no such field"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "NoSuchScript"}]}]})",
+         "component 'NoSuchScript': no component or script of that type"},
+        {R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", "object 'A': unknown key 'positon'"},
+        {R"({"objects": [{"name": "A"}, )", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        BuildDir b("errors");
+        b.write("bad.json", c.scene);
+        Engine e;
+        ASSERT_TRUE(e.loadSceneFile(b.dir / "menu.json"));
+        LogCapture cap;
+        EXPECT_FALSE(e.loadSceneFile(b.dir / "bad.json"));
+        ASSERT_EQ(cap.diagnostics().size(), 1u) << c.scene;
+        EXPECT_NE(cap.diagnostics()[0].find(c.expected), std::string::npos) << cap.diagnostics()[0];
+        EXPECT_NE(cap.diagnostics()[0].find("bad.json"), std::string::npos);
+        EXPECT_NE(e.find("Controller"), nullptr) << "the current scene stays";
+        EXPECT_EQ(e.find("A"), nullptr) << "nothing of the bad file is built";
+    }
+}
+
+TEST(Scenes, SwitchByIndexOrNameHappensNextFrameAndKeepsTimeScaleAndPreferences) {
+    BuildDir b("switch");
+    const fs::path prefsDir = b.dir / "prefs";
+    Engine e({prefsDir, b.dir / "build.json"});
+    ASSERT_TRUE(e.loadScene(1));
+    e.runFrame();
+    EXPECT_EQ(e.sceneIndex(), 1);
+    EXPECT_EQ(e.sceneName(), "Menu");
+    e.setTimeScale(0.3f);
+    e.prefs().setInt("Level", 2);
+    ASSERT_TRUE(e.loadScene("1"));
+    EXPECT_NE(e.find("Controller"), nullptr);  // not before the next frame
+    e.runFrame();
+    EXPECT_EQ(e.sceneIndex(), 2);
+    EXPECT_EQ(e.find("Controller"), nullptr);
+    EXPECT_NE(e.find("LevelRoot"), nullptr);
+    EXPECT_FLOAT_EQ(e.timeScale(), 0.3f);
+    EXPECT_EQ(e.prefs().getInt("Level"), 2);
+    EXPECT_TRUE(fs::exists(prefsDir / "prefs.json"));  // flushed on the switch
+}
+
+TEST(Scenes, UnknownIndexOrNameIsRefusedAndTheSceneStays) {
+    BuildDir b("refuse");
+    Engine e({{}, b.dir / "build.json"});
+    e.loadScene(2);
+    e.runFrame();
+    LogCapture cap;
+    EXPECT_FALSE(e.loadScene(3));
+    EXPECT_FALSE(e.loadScene(-1));
+    EXPECT_FALSE(e.loadScene("11"));
+    e.runFrame();
+    EXPECT_EQ(e.sceneIndex(), 2);
+    EXPECT_NE(e.find("LevelRoot"), nullptr);
+    EXPECT_EQ(cap.diagnostics().size(), 3u);
+}
+
+TEST(Scenes, UnloadEndsSequencesAndCallsOfTheOldScene) {
+    BuildDir b("unload");
+    Engine e({{}, b.dir / "build.json"});
+    e.loadScene(1);
+    e.runFrame();
+    auto* r = e.find("Controller")->getComponent<Recorder>();
+    r->startSequence("Count");
+    r->invokeRepeating("Bump", 0.1, 0.1);
+    e.loadScene(2);
+    e.runFrame();
+    EXPECT_EQ(e.scheduler().waitingSequences(), 0u);
+    e.runSeconds(3);  // nothing of the old scene is resumed or called
+}
+
+TEST(Scenes, AsyncLoadReportsProgressAndSwitchesOnce) {
+    BuildDir b("async");
+    // A large scene so reading takes a moment.
+    std::string big = R"({"objects": [)";
+    for (int i = 0; i < 3000; ++i) big += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"(", "position": [1, 2, 3]})";
+    big += "]}";
+    b.write("level.json", big);
+    Engine e({{}, b.dir / "build.json"});
+    e.loadScene(1);
+    e.runFrame();
+    auto load = e.loadSceneAsync(2);
+    float last = -1;
+    int frames = 0, switches = 0;
+    int lastIndex = e.sceneIndex();
+    while (!load->isDone() && frames < 10000) {
+        const float p = load->progress();
+        EXPECT_GE(p, last);
+        EXPECT_LE(p, 1.0f);
+        last = p;
+        e.runFrame();
+        if (e.sceneIndex() != lastIndex) ++switches;
+        lastIndex = e.sceneIndex();
+        ++frames;
+    }
+    ASSERT_TRUE(load->isDone());
+    EXPECT_EQ(load->progress(), 1.0f);
+    EXPECT_EQ(e.sceneIndex(), 2);
+    e.runFrames(5);
+    EXPECT_EQ(switches, 1);
+    EXPECT_NE(e.find("O2999"), nullptr);
+}
+
+namespace {
+class Spawner : public Script {
+    TRI_TYPE(Spawner)
+public:
+    Template shell;
+    Ref<GameObject> holder;
+    static void describe(Describe<Spawner>& d) {
+        d.field("shell", &Spawner::shell);
+        d.field("holder", &Spawner::holder);
+    }
+    GameObject& fire() { return engine().spawn(shell, transform().position(), transform().rotation(), holder.get()); }
+};
+TRI_REGISTER(Spawner)
+}  // namespace
+
+TEST(Scenes, TemplatesSpawnCopiesAtAWorldPoseUnderAHolder) {
+    Engine e;
+    const json doc = json::parse(R"({"objects": [
+        {"name": "BulletsPrefabs", "position": [5, 0, 0]},
+        {"name": "Gun", "position": [10, 1, 0], "rotation": [0, 90, 0],
+         "components": [{"type": "Spawner", "shell": "Shell", "holder": "BulletsPrefabs"}]}],
+      "templates": [{"name": "Shell", "tag": "Fire", "components": [{"type": "Recorder", "label": "shell"}],
+                     "children": [{"name": "Tip", "position": [0, 0, 1]}]}]})");
+    ASSERT_TRUE(e.loadSceneJson(doc, "fixture"));
+    auto* gun = e.find("Gun")->getComponent<Spawner>();
+    tri::test::journal().clear();
+    GameObject& a = gun->fire();
+    GameObject& b = gun->fire();
+    EXPECT_NE(&a, &b);
+    EXPECT_EQ(a.tag(), "Fire");
+    EXPECT_EQ(a.parent(), e.find("BulletsPrefabs"));
+    EXPECT_NEAR(glm::distance(a.transform().position(), glm::vec3(10, 1, 0)), 0, 1e-4);
+    // The child keeps its local offset: 1 m along the gun's forward (+x after 90° about y).
+    EXPECT_NEAR(glm::distance(a.findChild("Tip")->transform().position(), glm::vec3(11, 1, 0)), 0, 1e-4);
+    EXPECT_EQ(tri::test::journal(), (std::vector<std::string>{"shell.awake", "shell.onEnable", "shell.awake", "shell.onEnable"}));
+    gun->shell = Template();
+    gun->shell.setLabel("shell");
+    try {
+        gun->fire();
+        FAIL();
+    } catch (const MissingReference& m) {
+        EXPECT_STREQ(m.what(), "missing reference 'shell'");
+    }
+}
