@@ -1,0 +1,13 @@
+#include "combat/ShooterScript.h"
+
+#include "core/Names.h"
+
+namespace tri {
+
+void ShooterScript::start() { invokeRepeating(calls::Shoott, kFirstShotDelay, kShotPeriod); }
+
+void ShooterScript::Shoott() { ++shotsFired; }
+
+TRI_REGISTER(ShooterScript)
+
+}  // namespace tri

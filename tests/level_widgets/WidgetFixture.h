@@ -1,0 +1,44 @@
+#pragma once
+// A tiny level scene built in code, loaded under a chosen build index, on the
+// real engine, driven in frames of a fixed length.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Globals.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+
+namespace tri::test {
+
+class WidgetScene : public ::testing::Test {
+protected:
+    // 0.25 s is exact in binary, so the frame that crosses a wait or a limit is
+    // known in advance.
+    static constexpr double kFrame = 0.25;
+
+    WidgetScene() {
+        Globals::instance().resetAll();
+        Audio::reset();
+    }
+    ~WidgetScene() override { Audio::reset(); }
+
+    void load(json objects, int buildIndex) {
+        ASSERT_TRUE(engine.loadSceneJson(json{{"objects", std::move(objects)}}, "fixture", buildIndex));
+    }
+    GameObject& object(const std::string& path) {
+        GameObject* o = engine.findPath(path);
+        if (!o) throw std::runtime_error("fixture has no object " + path);
+        return *o;
+    }
+    template <class T>
+    T& component(const std::string& path) {
+        return object(path).require<T>(std::string(T::staticTypeName()).c_str());
+    }
+    bool active(const std::string& path) { return object(path).activeInHierarchy(); }
+    void frames(int n) { engine.runFrames(n, kFrame); }
+
+    Engine engine;
+};
+
+}  // namespace tri::test
