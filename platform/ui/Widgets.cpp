@@ -32,15 +32,18 @@ ScreenRect Widget::pixelRect() const {
 }
 
 bool Widget::hitTest(glm::vec2 pixel) const {
-    // In double precision, so a point exactly on an edge of a rectangle given
-    // in round fractions is not lost to float rounding.
+    // Positions and sizes are single-precision fractions, so an edge given as
+    // 0.3 of the screen lands a few millionths of a pixel off 0.3 × height.
+    // Working in double with a thousandth of a pixel of slack keeps points on
+    // the edge on it, for any screen up to many thousand pixels wide.
+    constexpr double kSlack = 1e-3;
     const glm::dvec2 screen = glm::dvec2(input(*this).screenSize());
-    const ScreenRect r = rect();
-    const glm::dvec2 lo = glm::dvec2(r.min) * screen;
-    const glm::dvec2 hi = glm::dvec2(r.min + size) * screen;
-    const glm::dvec2 p(pixel);
-    return p.x >= std::min(lo.x, hi.x) && p.x <= std::max(lo.x, hi.x) && p.y >= std::min(lo.y, hi.y) &&
-           p.y <= std::max(lo.y, hi.y);
+    const glm::dvec3 p = glm::dvec3(gameObject().transform().position());
+    const glm::dvec2 lo = (glm::dvec2(p.x, p.y) - glm::dvec2(pivot) * glm::dvec2(size)) * screen;
+    const glm::dvec2 hi = lo + glm::dvec2(size) * screen;
+    const glm::dvec2 q(pixel);
+    return q.x >= std::min(lo.x, hi.x) - kSlack && q.x <= std::max(lo.x, hi.x) + kSlack &&
+           q.y >= std::min(lo.y, hi.y) - kSlack && q.y <= std::max(lo.y, hi.y) + kSlack;
 }
 
 Canvas* Widget::canvas() const { return gameObject().getComponentInParent<Canvas>(); }

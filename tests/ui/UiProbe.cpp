@@ -1,0 +1,5 @@
+#include "UiFixture.h"
+
+namespace uitest {
+TRI_REGISTER(UiProbe)
+}
