@@ -1,0 +1,5 @@
+#include "combat/EnemyPuch.h"
+
+#include "core/Globals.h"
+
+TRI_GLOBAL(EnemyPuch, counter)

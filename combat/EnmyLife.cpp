@@ -1,0 +1,5 @@
+#include "combat/EnmyLife.h"
+
+#include "core/Globals.h"
+
+TRI_GLOBAL(EnmyLife, Counter)

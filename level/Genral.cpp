@@ -1,0 +1,639 @@
+#include "level/Genral.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "combat/BasicAI2.h"
+#include "combat/EnemyPuch.h"
+#include "combat/EnmyLife.h"
+#include "control/Rotation.h"
+#include "control/joystick.h"
+#include "control/joystickmouse.h"
+#include "core/Globals.h"
+#include "core/Names.h"
+#include "frontend/MainmenuScript.h"
+#include "platform/anim/Animation.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/services/Services.h"
+
+using namespace tri;
+
+TRI_GLOBAL(Genral, Enemycounter)
+TRI_GLOBAL(Genral, shoterbool)
+
+namespace {
+
+// The speed label shows whole km/h, cut toward zero. A reading that is not a
+// finite number shows 0 rather than converting garbage.
+std::string speedText(float kmh) {
+    if (!std::isfinite(kmh)) return "0";
+    const double whole = std::trunc(static_cast<double>(kmh));
+    if (whole >= static_cast<double>(INT_MAX)) return std::to_string(INT_MAX);
+    if (whole <= static_cast<double>(INT_MIN)) return std::to_string(INT_MIN);
+    return std::to_string(static_cast<int>(whole));
+}
+
+}  // namespace
+
+void Genral::describe(Describe<Genral>& d) {
+    d.field("CArSpeedTxt", &Genral::CArSpeedTxt);
+    d.field("carspeed", &Genral::carspeed);
+    d.field("LionControler", &Genral::LionControler);
+    d.field("CharacterControler", &Genral::CharacterControler);
+    d.field("CarControler", &Genral::CarControler);
+    d.field("LionAnimation", &Genral::LionAnimation);
+    d.field("CharacterAnimation", &Genral::CharacterAnimation);
+    d.field("LionControlInstruction", &Genral::LionControlInstruction);
+    d.field("CArControlinstruction", &Genral::CArControlinstruction);
+    d.field("RobotControlInstruction", &Genral::RobotControlInstruction);
+    d.field("completepanel", &Genral::completepanel);
+    d.field("pausepanel", &Genral::pausepanel);
+    d.field("CarCanvas", &Genral::CarCanvas);
+    d.field("RobotCanvas", &Genral::RobotCanvas);
+    d.field("LionCanvas", &Genral::LionCanvas);
+    d.field("Instructionpanel", &Genral::Instructionpanel);
+    d.field("RobotJoystickShooting", &Genral::RobotJoystickShooting);
+    d.field("Carcameras", &Genral::Carcameras);
+    d.field("Minimap", &Genral::Minimap);
+    d.field("RoboticVehicles", &Genral::RoboticVehicles);
+    d.field("RobotCamera", &Genral::RobotCamera);
+    d.field("E36Camr", &Genral::E36Camr);
+    d.field("RemainingEnemy", &Genral::RemainingEnemy);
+    d.field("Carcamcounter", &Genral::Carcamcounter);
+    d.field("Robotcamcounter", &Genral::Robotcamcounter);
+    d.field("e36counter", &Genral::e36counter);
+    d.field("Toggle", &Genral::Toggle);
+    d.field("Transformation", &Genral::Transformation);
+    d.field("RobotJoystick", &Genral::RobotJoystick);
+    d.field("LionJoystick", &Genral::LionJoystick);
+    d.field("RobotShottrGameobject", &Genral::RobotShottrGameobject);
+    d.field("Gun", &Genral::Gun);
+    d.field("Gun2", &Genral::Gun2);
+    d.field("RoringParticle", &Genral::RoringParticle);
+    d.field("StuntParticle", &Genral::StuntParticle);
+    d.field("Jumpparticle", &Genral::Jumpparticle);
+    d.field("NormalControls", &Genral::NormalControls);
+    d.field("ShootingControls", &Genral::ShootingControls);
+    d.field("swipeinstructions", &Genral::swipeinstructions);
+    d.field("Roaring", &Genral::Roaring);
+    d.field("CharcterStuntbool", &Genral::CharcterStuntbool);
+    d.field("Jumpbool", &Genral::Jumpbool);
+    d.field("jumpbuttonoff", &Genral::jumpbuttonoff);
+    d.field("kickbuttonoff", &Genral::kickbuttonoff);
+    d.field("kickbool", &Genral::kickbool);
+    d.field("PowerCube", &Genral::PowerCube);
+    d.field("foursound", &Genral::foursound);
+    d.field("rewardfzool", &Genral::rewardfzool);
+    d.field("placementId", &Genral::placementId);
+
+    d.handler("ContinueOffcontinue", &Genral::ContinueOffcontinue);
+    d.handler("Continueinstruciton", &Genral::Continueinstruciton);
+    d.handler("Pausee", &Genral::Pausee);
+    d.handler("Resum", &Genral::Resum);
+    d.handler("Restart", &Genral::Restart);
+    d.handler("Mainmenu", &Genral::Mainmenu);
+    d.handler("Next", &Genral::Next);
+    d.handler("ToggleSound", &Genral::ToggleSound);
+    d.handler("ShowwVideo", &Genral::ShowwVideo);
+    d.handler("RewardUser", &Genral::RewardUser);
+    d.handler("TransformToLion", &Genral::TransformToLion);
+    d.handler("TransformToCharacter", &Genral::TransformToCharacter);
+    d.handler("TransformToCar", &Genral::TransformToCar);
+    d.handler("ContinueinstrucitonRobot", &Genral::ContinueinstrucitonRobot);
+    d.handler("ContinueinstrucitonCar", &Genral::ContinueinstrucitonCar);
+    d.handler("SwichCam", &Genral::SwichCam);
+    d.handler("SwichCam2", &Genral::SwichCam2);
+    d.handler("SwichCam3", &Genral::SwichCam3);
+    d.handler("Minnimapoff", &Genral::Minnimapoff);
+    d.handler("LionRoar", &Genral::LionRoar);
+    d.handler("RobotStunt", &Genral::RobotStunt);
+    d.handler("RobotJump", &Genral::RobotJump);
+    d.handler("RobotKick", &Genral::RobotKick);
+    d.handler("ShootingON", &Genral::ShootingON);
+    d.handler("ShootingOFF", &Genral::ShootingOFF);
+    d.handler("SwipeContinue", &Genral::SwipeContinue);
+
+    d.sequence(seq::Complete.data(), &Genral::Complete);
+    d.sequence(seq::ToCLion.data(), &Genral::ToCLion);
+    d.sequence(seq::ToCharacter.data(), &Genral::ToCharacter);
+    d.sequence(seq::ToCAR.data(), &Genral::ToCAR);
+    d.sequence(seq::roaringOFF.data(), &Genral::roaringOFF);
+    d.sequence(seq::stuntoff.data(), &Genral::stuntoff);
+    d.sequence(seq::Jumpoff.data(), &Genral::Jumpoff);
+    d.sequence(seq::kickoff.data(), &Genral::kickoff);
+    d.sequence(seq::minioff.data(), &Genral::minioff);
+}
+
+std::optional<int> Genral::levelNumber(std::string_view sceneName) {
+    size_t digits = 0;
+    while (digits < sceneName.size() && sceneName[digits] >= '0' && sceneName[digits] <= '9') ++digits;
+    if (digits == 0) return std::nullopt;
+    int n = 0;
+    const auto [end, err] = std::from_chars(sceneName.data(), sceneName.data() + digits, n);
+    (void)end;
+    // The next level (n + 1) must still be a number.
+    if (err != std::errc() || n == INT_MAX) return std::nullopt;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+void Genral::awake() {
+    // A rewarded video watched to the end while this level runs grants the skip.
+    services(engine()).ads().onRewardedVideoWatched(*this, &Genral::RewardUser);
+    // Every level begins in the big-cat form, whatever the front end left.
+    MainmenuScript::DoziDoRurizINT = 0;
+    applyFormActivation();
+}
+
+void Genral::start() {
+    BasicAI2::counter = 0;
+    input(engine()).setKeepAwake(true);
+    Audio::setPaused(false);
+    Enemycounter = 0;
+    RemainingEnemy->setText(std::to_string(Enemycounter));
+    Instructionpanel->setActive(true);
+    engine().setTimeScale(0);
+    EnmyLife::Counter = 0;
+    currentMinimap().setActive(false);
+}
+
+// Runs in every displayed frame, paused or not.
+void Genral::update() {
+    if (rewardfzool) carryOutLevelSkip();
+    carspeed = carSpeedKmh();
+    CArSpeedTxt->setText(speedText(carspeed));
+    applyFormActivation();
+    RemainingEnemy->setText(std::to_string(Enemycounter));
+    testCompletion();
+    specialMoveEffects();
+}
+
+// ---------------------------------------------------------------------------
+// Level flow
+
+int Genral::form() { return MainmenuScript::DoziDoRurizINT; }
+
+GameObject& Genral::currentMinimap() { return *Minimap[form()]; }
+
+void Genral::applyFormActivation() {
+    switch (form()) {
+        case 0:
+            LionControler->setActive(true);
+            CharacterControler->setActive(false);
+            CarControler->setActive(false);
+            break;
+        case 1:
+            CharacterControler->setActive(true);
+            LionControler->setActive(false);
+            CarControler->setActive(false);
+            break;
+        case 2:
+            CharacterControler->setActive(false);
+            LionControler->setActive(false);
+            CarControler->setActive(true);
+            break;
+        default:
+            break;  // not a form: nothing changes
+    }
+}
+
+void Genral::showFormCanvases(bool on) {
+    CarCanvas->setActive(on);
+    RobotCanvas->setActive(on);
+    LionCanvas->setActive(on);
+}
+
+// "Level" holds the highest open level; finishing or skipping level n opens n + 1.
+// A scene whose name carries no level number opens nothing.
+void Genral::raiseLevelProgress() {
+    const std::optional<int> n = levelNumber(engine().sceneName());
+    if (!n) return;
+    Preferences& prefs = engine().prefs();
+    if (prefs.getInt(prefKeys::Level) <= *n) prefs.setInt(prefKeys::Level, *n + 1);
+}
+
+// The scene changes at the start of the next frame; the rest of this frame's
+// step still runs. Past the last level the player lands on the menu.
+void Genral::carryOutLevelSkip() {
+    if (const std::optional<int> n = levelNumber(engine().sceneName())) {
+        raiseLevelProgress();
+        if (!engine().loadScene(std::to_string(*n + 1))) engine().loadScene(scenes::MainMenu);
+    }
+    rewardfzool = false;
+}
+
+// A matching row starts another "Complete" in every frame it matches; the first
+// to finish its wait completes the level and stops the rest.
+void Genral::testCompletion() {
+    for (const CompletionRow& row : kCompletionTable)
+        if (BasicAI2::counter == row.basicAI2Kills && EnemyPuch::counter == row.enemyPuchKills &&
+            engine().sceneIndex() == row.buildIndex)
+            startSequence(seq::Complete);
+}
+
+Sequence Genral::Complete() {
+    co_await wait(kCompletionDelay);
+    showFormCanvases(false);
+    BasicAI2::counter = 0;
+    completepanel->setActive(true);
+    currentMinimap().setActive(false);
+    engine().setTimeScale(0);
+    Audio::setPaused(true);
+    EnmyLife::Counter = 0;
+    raiseLevelProgress();
+    stopSequence(seq::Complete);
+}
+
+void Genral::ContinueOffcontinue() {
+    Preferences& prefs = engine().prefs();
+    if (prefs.getInt(prefKeys::LionControllerTip) == 0) {
+        LionControlInstruction->setActive(true);
+        Instructionpanel->setActive(false);
+    }
+    if (prefs.getInt(prefKeys::LionControllerTip) == 1) {
+        Instructionpanel->setActive(false);
+        engine().setTimeScale(1);
+        currentMinimap().setActive(true);
+    }
+}
+
+void Genral::Continueinstruciton() {
+    engine().prefs().setInt(prefKeys::LionControllerTip, 1);
+    LionControlInstruction->setActive(false);
+    engine().setTimeScale(1);
+    currentMinimap().setActive(true);
+}
+
+void Genral::Pausee() {
+    currentMinimap().setActive(false);
+    showFormCanvases(false);
+    Audio::setPaused(true);
+    engine().setTimeScale(0);
+    pausepanel->setActive(true);
+}
+
+// Shows all three form canvases, whichever form is active.
+void Genral::Resum() {
+    currentMinimap().setActive(true);
+    showFormCanvases(true);
+    Audio::setPaused(false);
+    engine().setTimeScale(1);
+    pausepanel->setActive(false);
+}
+
+void Genral::Restart() {
+    engine().setTimeScale(1);
+    currentMinimap().setActive(true);
+    showFormCanvases(true);
+    Audio::setPaused(false);
+    engine().loadScene(engine().sceneIndex());
+}
+
+void Genral::Mainmenu() {
+    currentMinimap().setActive(true);
+    showFormCanvases(true);
+    Audio::setPaused(false);
+    engine().setTimeScale(1);
+    engine().loadScene(scenes::MainMenu);
+}
+
+// Back to the menu, whose level select shows the level just opened.
+void Genral::Next() {
+    engine().loadScene(scenes::MainMenu);
+    engine().setTimeScale(1);
+    Audio::setPaused(false);
+}
+
+void Genral::ToggleSound() { Toggle->setActive(true); }
+
+// Offers the level skip: the video's reward reaches RewardUser.
+void Genral::ShowwVideo() { services(engine()).ads().showRewardedVideo(kSkipVideoPlacement); }
+
+// Called once per watched rewarded video; the next frame carries out the skip.
+void Genral::RewardUser() { rewardfzool = true; }
+
+// ---------------------------------------------------------------------------
+// Transformation and cameras
+
+void Genral::startTransformation(int target, std::string_view sequence) {
+    const int f = form();
+    RoboticVehicles[target]->transform().setPosition(RoboticVehicles[f]->transform().position());
+    setBodySpin(f, true);
+    setCarKinematic(true);
+    Transformation->transform().setPosition(RoboticVehicles[f]->transform().position() + kEffectOffset);
+    Minimap[target]->setActive(false);
+    Minimap[f]->setActive(false);
+    showFormCanvases(false);
+    LionJoystick->setActive(false);
+    RobotJoystick->setActive(false);
+    engine().setTimeScale(kSlowMotion);
+    Transformation->setActive(true);
+    startSequence(sequence);
+}
+
+void Genral::TransformToLion() { startTransformation(0, seq::ToCLion); }
+
+void Genral::TransformToCharacter() { startTransformation(1, seq::ToCharacter); }
+
+// The change to the car lifts the car above the current body and leaves its
+// rigid body as it is.
+void Genral::TransformToCar() {
+    const int f = form();
+    RoboticVehicles[2]->transform().setPosition(RoboticVehicles[f]->transform().position() + kCarPlacementOffset);
+    Transformation->transform().setPosition(RoboticVehicles[f]->transform().position() + kEffectOffset);
+    setBodySpin(f, true);
+    Minimap[2]->setActive(false);
+    Minimap[f]->setActive(false);
+    showFormCanvases(false);
+    LionJoystick->setActive(false);
+    RobotJoystick->setActive(false);
+    engine().setTimeScale(kSlowMotion);
+    Transformation->setActive(true);
+    startSequence(seq::ToCAR);
+}
+
+Sequence Genral::ToCLion() {
+    co_await wait(kTransformEffectTime);
+    MainmenuScript::DoziDoRurizINT = 0;
+    LionJoystick->setActive(true);
+    LionCanvas->setActive(true);
+    Transformation->setActive(false);
+    setBodySpin(0, false);
+    co_await wait(kTransformSettleTime);
+    Minimap[0]->setActive(true);
+    setCarKinematic(false);
+    engine().setTimeScale(1);
+    stopSequence(seq::ToCLion);
+}
+
+Sequence Genral::ToCharacter() {
+    co_await wait(kTransformEffectTime);
+    MainmenuScript::DoziDoRurizINT = 1;
+    RobotCanvas->setActive(true);
+    RobotJoystick->setActive(true);
+    Transformation->setActive(false);
+    setBodySpin(1, false);
+    co_await wait(kTransformSettleTime);
+    Minimap[1]->setActive(true);
+    finishTransformationTip(prefKeys::RobotControllerTip, *RobotControlInstruction);
+    setCarKinematic(false);
+    stopSequence(seq::ToCharacter);
+}
+
+Sequence Genral::ToCAR() {
+    co_await wait(kTransformEffectTime);
+    MainmenuScript::DoziDoRurizINT = 2;
+    CarCanvas->setActive(true);
+    Transformation->setActive(false);
+    setBodySpin(2, false);
+    co_await wait(kTransformSettleTime);
+    Minimap[2]->setActive(true);
+    finishTransformationTip(prefKeys::CarControllerTip, *CArControlinstruction);
+    stopSequence(seq::ToCAR);
+}
+
+// The first change to a form after installation stops the game behind its tip.
+void Genral::finishTransformationTip(std::string_view tipKey, GameObject& tip) {
+    if (engine().prefs().getInt(tipKey) == 0) {
+        tip.setActive(true);
+        engine().setTimeScale(0);
+    } else {
+        engine().setTimeScale(1);
+    }
+}
+
+void Genral::ContinueinstrucitonRobot() {
+    engine().prefs().setInt(prefKeys::RobotControllerTip, 1);
+    RobotControlInstruction->setActive(false);
+    engine().setTimeScale(1);
+}
+
+void Genral::ContinueinstrucitonCar() {
+    engine().prefs().setInt(prefKeys::CarControllerTip, 1);
+    CArControlinstruction->setActive(false);
+    engine().setTimeScale(1);
+}
+
+// Entries 0-3 take turns: each press shows the next and hides the one before.
+// The minimap stays hidden until Minnimapoff.
+void Genral::cycleCameras(ObjectList& set, int& index) {
+    currentMinimap().setActive(false);
+    index = index >= kCameraCycle - 1 ? 0 : index + 1;
+    set[index]->setActive(true);
+    if (index > 0)
+        set[index - 1]->setActive(false);
+    else
+        set[kCameraCycle - 1]->setActive(false);
+}
+
+void Genral::SwichCam() { cycleCameras(Carcameras, Carcamcounter); }
+
+void Genral::SwichCam2() { cycleCameras(RobotCamera, Robotcamcounter); }
+
+void Genral::SwichCam3() { cycleCameras(E36Camr, e36counter); }
+
+void Genral::Minnimapoff() { currentMinimap().setActive(true); }
+
+// ---------------------------------------------------------------------------
+// Special moves and shooting mode
+
+void Genral::raiseJoyR() {
+    joystickmouse::joyR = true;
+    joystick::joyR = true;
+}
+
+void Genral::clearJoyR() {
+    joystickmouse::joyR = false;
+    joystick::joyR = false;
+}
+
+// Replaying a clip that already plays goes on without rewinding, so playing the
+// move's clip every frame holds it against any other clip request.
+void Genral::specialMoveEffects() {
+    if (Roaring) {
+        lionClips().play(clips::Eating);
+        RoringParticle->setActive(true);
+        raiseJoyR();
+    }
+    if (CharcterStuntbool) {
+        characterClips().play(clips::stunt);
+        StuntParticle->setActive(true);
+        raiseJoyR();
+    }
+    if (Jumpbool) {
+        // A plain displacement: the rise ignores collisions and stops while paused.
+        RoboticVehicles[1]->transform().translate({0, kJumpRiseSpeed * deltaTime(), 0}, Space::World);
+        setBodyCollider(1, false);
+        raiseJoyR();
+    }
+    if (kickbool) raiseJoyR();
+}
+
+// No lock: a second roar starts a second "roaringOFF", and the first to end
+// ends the roar.
+void Genral::LionRoar() {
+    setBodyCollider(0, false);
+    Toggle->setActive(false);
+    Roaring = true;
+    startSequence(seq::roaringOFF);
+}
+
+Sequence Genral::roaringOFF() {
+    co_await wait(kRoarTime);
+    setBodyCollider(0, true);
+    lionClips().play(clips::idle);
+    RoringParticle->setActive(false);
+    Roaring = false;
+    clearJoyR();
+    stopSequence(seq::roaringOFF);
+}
+
+void Genral::RobotStunt() {
+    setBodyCollider(1, false);
+    Toggle->setActive(false);
+    CharcterStuntbool = true;
+    startSequence(seq::stuntoff);
+}
+
+Sequence Genral::stuntoff() {
+    co_await wait(kStuntLead);
+    StuntParticle->setActive(true);
+    co_await wait(kStuntRest);
+    setBodyCollider(1, true);
+    characterClips().play(clips::idle);
+    StuntParticle->setActive(false);
+    CharcterStuntbool = false;
+    clearJoyR();
+    stopSequence(seq::stuntoff);
+}
+
+// Locked from the press until the jump's sequence ends, 2.5 s later.
+void Genral::RobotJump() {
+    if (jumpbuttonoff) return;
+    Jumpparticle->setActive(true);
+    jumpbuttonoff = true;
+    characterClips().play(clips::jumpup);
+    Toggle->setActive(false);
+    Jumpbool = true;
+    startSequence(seq::Jumpoff);
+}
+
+Sequence Genral::Jumpoff() {
+    co_await wait(kJumpParticleTime);
+    Jumpparticle->setActive(false);
+    co_await wait(kJumpRiseRest);
+    Jumpbool = false;
+    characterClips().play(clips::jumpdown);
+    setBodyCollider(1, true);
+    Jumpparticle->setActive(true);
+    co_await wait(kJumpLand);
+    characterClips().play(clips::idle);
+    clearJoyR();
+    co_await wait(kJumpRecover);
+    jumpbuttonoff = false;
+    Jumpparticle->setActive(false);
+    stopSequence(seq::Jumpoff);
+}
+
+// Locked from the press until the kick ends, 2 s later.
+void Genral::RobotKick() {
+    if (kickbuttonoff) return;
+    setBodyCollider(1, false);
+    kickbuttonoff = true;
+    characterClips().play(clips::kick);
+    Toggle->setActive(false);
+    kickbool = true;
+    startSequence(seq::kickoff);
+}
+
+Sequence Genral::kickoff() {
+    co_await wait(kKickWindup);
+    StuntParticle->setActive(true);
+    PowerCube->setActive(true);
+    co_await wait(kKickStrike);
+    PowerCube->setActive(false);
+    kickbool = false;
+    characterClips().play(clips::idle);
+    setBodyCollider(1, true);
+    StuntParticle->setActive(false);
+    joystickmouse::joyR = false;
+    kickbuttonoff = false;
+    joystick::joyR = false;
+    stopSequence(seq::kickoff);
+}
+
+// Shooting mode is not reset by a level start: the flag outlives the level,
+// while the next scene starts with its normal controls.
+void Genral::ShootingON() {
+    foursound[0]->setActive(false);
+    const int swipeSeen = engine().prefs().getInt(prefKeys::swipeControl);
+    if (swipeSeen == 0) swipeinstructions->setActive(true);
+    if (swipeSeen == 1) swipeinstructions->setActive(false);
+    shoterbool = true;
+    currentMinimap().setActive(false);
+    startSequence(seq::minioff);
+    RobotShottrGameobject->setActive(true);
+    Gun->setActive(true);
+    Gun2->setActive(false);
+    characterClips().play(clips::shootidle);
+    Carcameras[kShootingCamera]->setActive(true);
+    Carcameras[0]->setActive(false);
+    Carcameras[1]->setActive(false);
+    Carcameras[2]->setActive(false);
+    RobotJoystickShooting->setActive(true);
+    RobotJoystick->setActive(false);
+    NormalControls->setActive(false);
+    ShootingControls->setActive(true);
+}
+
+// Leaves the first sound object and the swipe tip as they are, and the first
+// camera set's index unchanged.
+void Genral::ShootingOFF() {
+    shoterbool = false;
+    startSequence(seq::minioff);
+    currentMinimap().setActive(false);
+    RobotShottrGameobject->setActive(false);
+    Gun->setActive(false);
+    Gun2->setActive(true);
+    Carcameras[0]->setActive(true);
+    for (int i = 1; i <= kShootingCamera; ++i) Carcameras[i]->setActive(false);
+    characterClips().play(clips::idle);
+    RobotJoystickShooting->setActive(false);
+    RobotJoystick->setActive(true);
+    NormalControls->setActive(true);
+    ShootingControls->setActive(false);
+}
+
+// The minimap blinks off for a moment at each change of shooting mode.
+Sequence Genral::minioff() {
+    co_await wait(kMinimapBlink);
+    currentMinimap().setActive(true);
+    stopSequence(seq::minioff);
+}
+
+void Genral::SwipeContinue() {
+    engine().prefs().setInt(prefKeys::swipeControl, 1);
+    swipeinstructions->setActive(false);
+}
+
+// ---------------------------------------------------------------------------
+// Engine facilities on the forms' bodies
+
+Animation& Genral::lionClips() { return LionAnimation->require<Animation>("Animation"); }
+
+Animation& Genral::characterClips() { return CharacterAnimation->require<Animation>("Animation"); }
+
+void Genral::setBodySpin(int body, bool on) { RoboticVehicles[body]->require<Rotation>("Rotation").setEnabled(on); }
+
+TRI_REGISTER(Genral)
+
+// PHYSICS-PENDING: replaced once the character and vehicle controllers land.
+void Genral::setBodyCollider(int body, bool on) { (void)RoboticVehicles[body]; (void)on; }
+void Genral::setCarKinematic(bool on) { (void)RoboticVehicles[2]; (void)on; }
+float Genral::carSpeedKmh() { (void)RoboticVehicles[2]; return carspeed; }
