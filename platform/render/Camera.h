@@ -14,12 +14,16 @@
 // is reported far outside the view, on the side where it lies.
 //
 // The camera's scale is ignored; only its world position and rotation count.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/TypeInfo.h"
 
 namespace tri {
+
+class Engine;
 
 class Camera : public Component {
     TRI_TYPE(Camera)
@@ -56,6 +60,10 @@ public:
     glm::mat4 projectionMatrix() const;
 
 };
+
+// The cameras the window draws, back to front: enabled, on active objects,
+// ordered by `depth` (ties keep scene order).
+std::vector<Camera*> camerasInDrawOrder(const Engine& engine);
 
 // The grey-scale image effect of a camera: the hero's cameras turn grey while
 // the hero dies. Only its enabled flag matters; the window draws it.

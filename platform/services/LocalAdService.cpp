@@ -17,6 +17,14 @@ const char* toString(AdOutcome o) {
     return "?";
 }
 
+std::optional<AdMode> adModeFromName(std::string_view name) {
+    if (name == "overlay") return AdMode::Overlay;
+    if (name == "watched") return AdMode::Watched;
+    if (name == "skipped") return AdMode::Skipped;
+    if (name == "failed") return AdMode::Failed;
+    return std::nullopt;
+}
+
 void LocalAdService::initialize(bool consent) {
     initialized_ = true;
     consent_ = consent;

@@ -5,6 +5,7 @@
 // player skips it. Headless runs show nothing; the `mode` setting says what
 // every video does.
 #include <optional>
+#include <string_view>
 
 #include "platform/services/AdService.h"
 
@@ -19,6 +20,9 @@ enum class AdMode : uint8_t {
     Skipped,  // headless: every video is skipped
     Failed,   // headless: every video fails to load
 };
+
+// "overlay", "watched", "skipped", "failed" (scenario files, the command line).
+std::optional<AdMode> adModeFromName(std::string_view name);
 
 struct AdSettings {
     AdMode mode = AdMode::Watched;

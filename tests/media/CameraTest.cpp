@@ -115,6 +115,18 @@ TEST_F(CameraTest, PointOnTheCameraPlaneStaysFinite) {
     EXPECT_EQ(v.z, 0);
 }
 
+TEST_F(CameraTest, WindowDrawsEnabledCamerasByDepth) {
+    Camera& intro = makeCamera({{0, 0, 0}, {0, 0, 0}, 60});
+    Camera& play = makeCamera({{0, 0, 0}, {0, 0, 0}, 60});
+    Camera& minimap = makeCamera({{0, 0, 0}, {0, 0, 0}, 60});
+    play.depth = -1;
+    minimap.depth = 2;
+    EXPECT_EQ(camerasInDrawOrder(engine), (std::vector<Camera*>{&play, &intro, &minimap}));
+    intro.setEnabled(false);  // the intro camera hands over
+    minimap.gameObject().setActive(false);
+    EXPECT_EQ(camerasInDrawOrder(engine), std::vector<Camera*>{&play});
+}
+
 TEST_F(CameraTest, LinePointsAreCheckedAndRenderersFollowTheirFlags) {
     GameObject& o = engine.createObject("Laser");
     o.transform().setPosition({1, 2, 3});
