@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "app/scenario/Runner.h"
 #include "platform/engine/Engine.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     CLI::App* play = app.add_subcommand("play", "play the game headless");
     double seconds = 20;
     play->add_option("--seconds", seconds, "how long to play");
+    tri::scenario::addRunCommand(app);
     CLI11_PARSE(app, argc, argv);
     tri::Engine engine;
     engine.runSeconds(seconds);
