@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <climits>
-#include <cmath>
 
 #include "combat/BasicAI2.h"
 #include "combat/EnemyPuch.h"
@@ -19,25 +18,13 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/services/Services.h"
+#include "platform/ui/NumberFormat.h"
 
 using namespace tri;
 
 TRI_GLOBAL(Genral, Enemycounter)
 TRI_GLOBAL(Genral, shoterbool)
 
-namespace {
-
-// The speed label shows whole km/h, cut toward zero. A reading that is not a
-// finite number shows 0 rather than converting garbage.
-std::string speedText(float kmh) {
-    if (!std::isfinite(kmh)) return "0";
-    const double whole = std::trunc(static_cast<double>(kmh));
-    if (whole >= static_cast<double>(INT_MAX)) return std::to_string(INT_MAX);
-    if (whole <= static_cast<double>(INT_MIN)) return std::to_string(INT_MIN);
-    return std::to_string(static_cast<int>(whole));
-}
-
-}  // namespace
 
 void Genral::describe(Describe<Genral>& d) {
     d.field("CArSpeedTxt", &Genral::CArSpeedTxt);
@@ -156,7 +143,7 @@ void Genral::start() {
     input(engine()).setKeepAwake(true);
     Audio::setPaused(false);
     Enemycounter = 0;
-    RemainingEnemy->setText(std::to_string(Enemycounter));
+    RemainingEnemy->setText(formatInt(Enemycounter));
     Instructionpanel->setActive(true);
     engine().setTimeScale(0);
     EnmyLife::Counter = 0;
@@ -167,9 +154,9 @@ void Genral::start() {
 void Genral::update() {
     if (rewardfzool) carryOutLevelSkip();
     carspeed = carSpeedKmh();
-    CArSpeedTxt->setText(speedText(carspeed));
+    CArSpeedTxt->setText(formatInt(truncateToInt(carspeed)));  // whole km/h, cut toward zero
     applyFormActivation();
-    RemainingEnemy->setText(std::to_string(Enemycounter));
+    RemainingEnemy->setText(formatInt(Enemycounter));
     testCompletion();
     specialMoveEffects();
 }
