@@ -1,6 +1,7 @@
 #pragma once
 // Base of everything attached to a scene object: engine components (colliders,
 // images, audio sources...) and the game's scripts.
+#include <cstddef>
 #include <string>
 
 #include "platform/engine/Ref.h"
@@ -20,6 +21,11 @@ public:
     static void describe(D&) {}
 
     ~Component() override = default;
+
+    // Components come from size-class pools, so scripts of one kind created
+    // together sit together in memory and a frame's dispatch walks them in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;

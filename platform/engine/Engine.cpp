@@ -109,26 +109,14 @@ void Engine::runFrame(double realDt) {
     for (auto& s : subsystems_) s->widgetEvents();
     // 6. update
     runPendingStarts();
-    const size_t n = scripts_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
-        if (s && s->live_ && s->started_) guard(*s, "update", [s] { s->update(); });
-    }
+    dispatch(1, "update", [](Script* s) { s->update(); });
     // 7. sequences and repeating calls
     scheduler_->tick();
     // 8. lateUpdate
-    const size_t m = scripts_.size();
-    for (size_t i = 0; i < m; ++i) {
-        Script* s = scripts_[i];
-        if (s && s->live_ && s->started_) guard(*s, "lateUpdate", [s] { s->lateUpdate(); });
-    }
+    dispatch(2, "lateUpdate", [](Script* s) { s->lateUpdate(); });
     // 9. destruction, preferences, drawing
     processDestruction();
-    if (removedScripts_ > 0) {
-        scripts_.erase(std::remove(scripts_.begin(), scripts_.end(), nullptr), scripts_.end());
-        for (size_t i = 0; i < scripts_.size(); ++i) scripts_[i]->order_ = static_cast<uint32_t>(i + 1);
-        removedScripts_ = 0;
-    }
+    compactScripts();
     prefs_->endFrame();
     for (auto& s : subsystems_) s->endFrame();
 }
@@ -138,11 +126,7 @@ void Engine::runFixedStep() {
     const float frameDt = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
     runPendingStarts();
-    const size_t n = scripts_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
-        if (s && s->live_ && s->started_) guard(*s, "fixedUpdate", [s] { s->fixedUpdate(); });
-    }
+    dispatch(0, "fixedUpdate", [](Script* s) { s->fixedUpdate(); });
     for (auto& s : subsystems_) s->physicsStep(time_.fixedDeltaTime);
     time_.deltaTime = frameDt;
     time_.inFixedStep = false;
@@ -174,14 +158,50 @@ void Engine::runPendingStarts() {
     }
 }
 
+template <class Fn>
+void Engine::dispatch(int hook, const char* name, Fn&& fn) {
+    // Scripts added during the pass wait for the next one.
+    auto& items = hooks_[hook].items;
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Script* s = items[i];
+        if (s && s->live_ && s->started_) guard(*s, name, [&] { fn(s); });
+    }
+}
+
 void Engine::sortScripts() {
-    std::stable_sort(scripts_.begin(), scripts_.end(), [](Script* a, Script* b) {
-        const int oa = a ? a->type().executionOrder : 0, ob = b ? b->type().executionOrder : 0;
-        return oa < ob;
-    });
-    for (size_t i = 0; i < scripts_.size(); ++i)
-        if (scripts_[i]) scripts_[i]->order_ = static_cast<uint32_t>(i + 1);
+    for (int h = 0; h < 3; ++h) {
+        auto& items = hooks_[h].items;
+        std::stable_sort(items.begin(), items.end(), [](Script* a, Script* b) {
+            const int oa = a ? a->type().executionOrder : 0, ob = b ? b->type().executionOrder : 0;
+            return oa < ob;
+        });
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]) items[i]->hookIndex_[h] = static_cast<uint32_t>(i + 1);
+    }
     scriptsDirty_ = false;
+}
+
+void Engine::compactScripts() {
+    for (int h = 0; h < 3; ++h) {
+        auto& list = hooks_[h];
+        if (list.removed == 0) continue;
+        list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
+        for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->hookIndex_[h] = static_cast<uint32_t>(i + 1);
+        list.removed = 0;
+    }
+}
+
+void Engine::removeScript(Script& s) {
+    for (int h = 0; h < 3; ++h) {
+        uint32_t& idx = s.hookIndex_[h];
+        auto& list = hooks_[h];
+        if (idx > 0 && idx <= list.items.size() && list.items[idx - 1] == &s) {
+            list.items[idx - 1] = nullptr;
+            ++list.removed;
+        }
+        idx = 0;
+    }
 }
 
 // ---- liveness ------------------------------------------------------------------------------
@@ -190,10 +210,16 @@ void Engine::componentBecameLive(Component& c) {
     c.live_ = true;
     if (c.isScript_) {
         auto& s = static_cast<Script&>(c);
-        if (s.order_ == 0) {
-            scripts_.push_back(&s);
-            s.order_ = static_cast<uint32_t>(scripts_.size());
-            if (s.type().executionOrder != 0) scriptsDirty_ = true;
+        if (!s.listed_) {
+            s.listed_ = true;
+            const TypeInfo& t = s.type();
+            const bool wants[3] = {t.hasFixedUpdate, t.hasUpdate, t.hasLateUpdate};
+            for (int h = 0; h < 3; ++h)
+                if (wants[h]) {
+                    hooks_[h].items.push_back(&s);
+                    s.hookIndex_[h] = static_cast<uint32_t>(hooks_[h].items.size());
+                }
+            if (t.executionOrder != 0) scriptsDirty_ = true;
         }
     }
     if (!c.started_ && !c.startQueued_) {
@@ -261,6 +287,7 @@ void Engine::attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameOb
     for (auto& o : built) {
         o->inScene_ = true;
         if (!o->parent_) newRoots.push_back(o.get());
+        o->ownerIndex_ = objects_.size();
         objects_.push_back(std::move(o));
     }
     built.clear();
@@ -360,16 +387,7 @@ void Engine::destroyComponentNow(Component& c) {
         auto& s = static_cast<Script&>(c);
         scheduler_->stopAll(s);
         scheduler_->cancelAll(s);
-        if (s.order_ > 0 && s.order_ <= scripts_.size() && scripts_[s.order_ - 1] == &s) {
-            scripts_[s.order_ - 1] = nullptr;
-            ++removedScripts_;
-        } else {
-            auto it = std::find(scripts_.begin(), scripts_.end(), &s);
-            if (it != scripts_.end()) {
-                *it = nullptr;
-                ++removedScripts_;
-            }
-        }
+        removeScript(s);
     }
     auto& v = c.object_->components_;
     for (auto it = v.begin(); it != v.end(); ++it)
@@ -379,8 +397,8 @@ void Engine::destroyComponentNow(Component& c) {
         }
 }
 
-void Engine::destroyNow(GameObject& o) {
-    if (o.destroyPending_) return;
+std::vector<GameObject*> Engine::tearDown(GameObject& o) {
+    if (o.destroyPending_) return {};
     if (o.activeInHierarchy_) o.propagateActive(false);
     // Mark the subtree, then tear it down children first.
     std::vector<GameObject*> subtree;
@@ -404,13 +422,16 @@ void Engine::destroyNow(GameObject& o) {
                 auto& s = static_cast<Script&>(c);
                 scheduler_->stopAll(s);
                 scheduler_->cancelAll(s);
-                if (s.order_ > 0 && s.order_ <= scripts_.size() && scripts_[s.order_ - 1] == &s) {
-                    scripts_[s.order_ - 1] = nullptr;
-                    ++removedScripts_;
-                }
+                removeScript(s);
             }
         }
     }
+    return subtree;
+}
+
+void Engine::destroyNow(GameObject& o) {
+    if (o.destroyPending_) return;
+    std::vector<GameObject*> subtree = tearDown(o);
     if (o.parent_) {
         auto& v = o.parent_->children_;
         v.erase(std::remove(v.begin(), v.end(), &o), v.end());
@@ -423,12 +444,16 @@ void Engine::destroyNow(GameObject& o) {
         x->children_.clear();
         x->components_.clear();
     }
-    std::sort(subtree.begin(), subtree.end());
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<GameObject>& p) {
-                                      return std::binary_search(subtree.begin(), subtree.end(), p.get());
-                                  }),
-                   objects_.end());
+    // objects_ is only ownership (scene order lives in roots and children): swap-remove.
+    for (GameObject* x : subtree) {
+        const size_t i = x->ownerIndex_;
+        if (i >= objects_.size() || objects_[i].get() != x) continue;
+        if (i + 1 != objects_.size()) {
+            std::swap(objects_[i], objects_.back());
+            objects_[i]->ownerIndex_ = i;
+        }
+        objects_.pop_back();
+    }
 }
 
 GameObject* Engine::resolveName(std::string_view nameOrPath, bool activeOnly) const {
@@ -709,15 +734,19 @@ void Engine::unloadScene() {
     if (roots_.empty() && objects_.empty()) return;
     prefs_->flush();
     for (auto& s : subsystems_) s->sceneUnloading();
+    // Hooks for everything first, then free it all at once.
     const auto roots = roots_;
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) destroyNow(**it);
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) tearDown(**it);
+    for (auto& o : objects_) {
+        o->children_.clear();
+        o->components_.clear();
+    }
     objects_.clear();
     roots_.clear();
     pendingDestroy_.clear();
     pendingStarts_.clear();
     changedTransforms_.clear();
-    scripts_.erase(std::remove(scripts_.begin(), scripts_.end(), nullptr), scripts_.end());
-    removedScripts_ = 0;
+    compactScripts();
 }
 
 }  // namespace tri

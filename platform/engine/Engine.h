@@ -205,10 +205,15 @@ private:
     void switchScene();
     void unloadScene();
     void destroyNow(GameObject& o);
+    std::vector<GameObject*> tearDown(GameObject& o);  // hooks and flags, no freeing
     void destroyComponentNow(Component& c);
     void processDestruction();
     bool queueSceneSwitch(int buildIndex);
     void sortScripts();
+    void compactScripts();
+    void removeScript(Script& s);
+    template <class Fn>
+    void dispatch(int hook, const char* name, Fn&& fn);
     void attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameObject* parent);
     void runFixedStep();
     GameObject* resolveName(std::string_view nameOrPath, bool activeOnly) const;
@@ -222,11 +227,16 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // owner of every object
     std::vector<GameObject*> roots_;
-    std::vector<Script*> scripts_;  // update order; nullptr where one was removed
+    // Scripts that override a per-frame hook, in dispatch order; nullptr where one
+    // was removed (compacted at the end of the frame).
+    struct HookList {
+        std::vector<Script*> items;
+        size_t removed = 0;
+    };
+    HookList hooks_[3];  // fixedUpdate, update, lateUpdate
     bool scriptsDirty_ = false;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<GameObject>> changedTransforms_;
-    size_t removedScripts_ = 0;
     struct PendingDestroy {
         double due;
         Ref<GameObject> object;

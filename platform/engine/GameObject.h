@@ -107,7 +107,8 @@ private:
     bool activeInHierarchy_ = false;
     bool inScene_ = false;  // false for objects under construction
     bool destroyPending_ = false;
-    bool transformNoted_ = false;  // in the engine's changed-transform list
+    bool transformNoted_ = false;
+    size_t ownerIndex_ = 0;  // position in the engine's ownership list  // in the engine's changed-transform list
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

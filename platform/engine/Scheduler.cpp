@@ -46,7 +46,7 @@ void Scheduler::start(Script& owner, std::string_view name, Sequence seq) {
     s.condition = nullptr;
     h.promise().host = this;
     h.promise().slot = slot;
-    owner.sequences_.push_back(slot);
+    owner.schedule().sequences.push_back(slot);
     ++liveSequences_;
     resume(slot);
 }
@@ -82,7 +82,7 @@ void Scheduler::killSequence(uint32_t slot) {
         s.cancelled = true;  // it is on the stack; resume() frees it when it suspends
         return;
     }
-    auto& mine = s.owner->sequences_;
+    auto& mine = s.owner->schedule().sequences;
     mine.erase(std::remove(mine.begin(), mine.end(), slot), mine.end());
     auto h = s.handle;
     s.handle = {};
@@ -96,19 +96,22 @@ void Scheduler::killSequence(uint32_t slot) {
 }
 
 void Scheduler::stop(Script& owner, std::string_view name) {
-    const auto mine = owner.sequences_;
+    if (!owner.schedule_) return;
+    const auto mine = owner.schedule_->sequences;
     for (uint32_t slot : mine)
         if (seqs_[slot].name == name) killSequence(slot);
 }
 
 void Scheduler::stopAll(Script& owner) {
-    const auto mine = owner.sequences_;
+    if (!owner.schedule_) return;
+    const auto mine = owner.schedule_->sequences;
     for (uint32_t slot : mine) killSequence(slot);
 }
 
 int Scheduler::running(const Script& owner, std::string_view name) const {
     int n = 0;
-    for (uint32_t slot : owner.sequences_)
+    if (!owner.schedule_) return 0;
+    for (uint32_t slot : owner.schedule_->sequences)
         if (seqs_[slot].name == name && !seqs_[slot].cancelled) ++n;
     return n;
 }
@@ -149,14 +152,14 @@ void Scheduler::invoke(Script& target, std::string_view method, double delay, do
     c.method.assign(method);
     c.period = period;
     c.live = true;
-    target.invokes_.push_back(slot);
+    target.schedule().invokes.push_back(slot);
     push(now_ + std::max(0.0, delay), slot, c.gen, true);
 }
 
 void Scheduler::freeCall(uint32_t slot) {
     CallSlot& c = calls_[slot];
     if (!c.live) return;
-    auto& mine = c.target->invokes_;
+    auto& mine = c.target->schedule().invokes;
     mine.erase(std::remove(mine.begin(), mine.end(), slot), mine.end());
     c.live = false;
     c.target = nullptr;
@@ -165,18 +168,21 @@ void Scheduler::freeCall(uint32_t slot) {
 }
 
 void Scheduler::cancel(Script& target, std::string_view method) {
-    const auto mine = target.invokes_;
+    if (!target.schedule_) return;
+    const auto mine = target.schedule_->invokes;
     for (uint32_t slot : mine)
         if (calls_[slot].method == method) freeCall(slot);
 }
 
 void Scheduler::cancelAll(Script& target) {
-    const auto mine = target.invokes_;
+    if (!target.schedule_) return;
+    const auto mine = target.schedule_->invokes;
     for (uint32_t slot : mine) freeCall(slot);
 }
 
 bool Scheduler::isInvoking(const Script& target, std::string_view method) const {
-    for (uint32_t slot : target.invokes_)
+    if (!target.schedule_) return false;
+    for (uint32_t slot : target.schedule_->invokes)
         if (calls_[slot].method == method) return true;
     return false;
 }

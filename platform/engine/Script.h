@@ -1,6 +1,7 @@
 #pragma once
 // A game script: a component with per-frame hooks, physics and pointer
 // notifications, timed sequences and repeating calls.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ struct TimeState;
 class Script : public Component {
 public:
     static constexpr bool kIsScript = true;
+    using ScriptBase = Script;
 
     // Per-frame hooks (frame order: fixedUpdate per physics step, update, then
     // due sequences and repeating calls, then lateUpdate).
@@ -61,9 +63,18 @@ public:
 private:
     friend class Engine;
     friend class Scheduler;
-    std::vector<uint32_t> sequences_;  // scheduler slots of running instances
-    std::vector<uint32_t> invokes_;    // scheduler slots of pending calls
-    uint32_t order_ = 0;               // position in the engine's update list
+    // Scheduler slots of running sequences and pending calls; made on first use
+    // so that the many scripts that never schedule stay small.
+    struct Schedule {
+        std::vector<uint32_t> sequences, invokes;
+    };
+    std::unique_ptr<Schedule> schedule_;
+    Schedule& schedule() {
+        if (!schedule_) schedule_ = std::make_unique<Schedule>();
+        return *schedule_;
+    }
+    bool listed_ = false;
+    uint32_t hookIndex_[3] = {0, 0, 0};  // 1 + position in the engine's fixed/update/late lists
 };
 
 }  // namespace tri

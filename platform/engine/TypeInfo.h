@@ -80,6 +80,8 @@ struct TypeInfo {
     std::string name;
     bool isScript = false;
     int executionOrder = 0;  // lower runs first; ties keep scene order
+    // Which per-frame hooks the class overrides; only those are dispatched.
+    bool hasFixedUpdate = false, hasUpdate = false, hasLateUpdate = false;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<HandlerInfo> handlers;
@@ -323,6 +325,13 @@ struct TypeHolder {
             auto* t = new TypeInfo;
             t->name = std::string(T::staticTypeName());
             t->isScript = T::kIsScript;
+            if constexpr (T::kIsScript) {
+                // &T::update names Script::update unless T (or a base between) overrides it.
+                using Base = typename T::ScriptBase;
+                t->hasFixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Base::*)()>;
+                t->hasUpdate = !std::is_same_v<decltype(&T::update), void (Base::*)()>;
+                t->hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Base::*)()>;
+            }
             auto* d = new Describe<T>(*t);  // lives for the program
             T::describe(*d);
             t->create = [d]() -> std::unique_ptr<Component> {
@@ -349,6 +358,8 @@ const TypeInfo& typeOf() {
 #define TRI_TYPE(T)                                                          \
 public:                                                                      \
     static constexpr std::string_view staticTypeName() { return #T; }       \
+    template <class>                                                         \
+    friend struct ::tri::detail::TypeHolder;                                 \
                                                                              \
 private:
 

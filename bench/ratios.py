@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Prints each benchmark goal with its measured ratio, from Google Benchmark JSON files."""
+import json
+import sys
+
+# (name, numerator, denominator, limit): the goal is numerator / denominator <= limit.
+GOALS = [
+    ("update dispatch vs plain virtual calls", "BM_UpdateDispatch/10000", "BM_VirtualCallBaseline/10000", 1.5),
+    ("frame with 100,000 waiting sequences vs none", "BM_WaitingSequences/100000", "BM_WaitingSequences/0", 1.2),
+    ("trigger step vs Bullet alone, 250 shells", "BM_TriggerStep/250", "BM_BulletStepOnly/250", 1.25),
+    ("trigger step vs Bullet alone, 1000 shells", "BM_TriggerStep/1000", "BM_BulletStepOnly/1000", 1.25),
+    ("trigger step vs Bullet alone, 4000 shells", "BM_TriggerStep/4000", "BM_BulletStepOnly/4000", 1.25),
+    ("trigger step growth 250 -> 4000 shells", "BM_TriggerStep/4000", "BM_TriggerStep/250", 20.0),
+]
+
+
+def main(paths):
+    times = {}
+    for p in paths:
+        try:
+            with open(p) as f:
+                data = json.load(f)
+        except (OSError, ValueError) as e:
+            print(f"bench: cannot read {p}: {e}")
+            continue
+        for b in data.get("benchmarks", []):
+            if b.get("run_type", "iteration") == "iteration":
+                times[b["name"]] = b["real_time"]
+                print(f"{b['name']:<40} {b['real_time']:>14.1f} {b['time_unit']}")
+    print()
+    failed = 0
+    for label, num, den, limit in GOALS:
+        if num not in times or den not in times:
+            print(f"  -- {label}: not measured")
+            continue
+        r = times[num] / times[den]
+        ok = r <= limit
+        failed += not ok
+        print(f"  {'ok' if ok else 'MISSED'} {label}: {r:.2f}x (goal <= {limit}x)")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
