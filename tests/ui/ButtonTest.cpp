@@ -179,6 +179,20 @@ TEST_F(ButtonTest, TwoFingersHoldTwoButtons) {
     EXPECT_EQ(calls(), (Calls{"left.down", "right.down", "right.up", "right.Hit", "left.up", "left.Hit"}));
 }
 
+TEST_F(ButtonTest, ScriptsOnAPlainImageGetThePointerHooks) {
+    // A brake pedal: an image with a script and no Button, held and let go.
+    tri::Image& pedal = image("Pedal", {0.8f, 0.2f}, {0.1f, 0.2f});
+    pedal.gameObject().addComponent<UiProbe>().id = "pedal";
+    tri::Image& label = image("Label", {0.8f, 0.2f}, {0.1f, 0.2f}, &pedal.gameObject());
+    (void)label;
+    in.source().touchBegan(2, px(0.8f, 0.2f));
+    engine.runFrame();
+    EXPECT_EQ(calls(), (Calls{"pedal.down"})) << "the child image passes the press to its parent's script";
+    in.source().touchEnded(2, px(0.1f, 0.9f));
+    engine.runFrame();
+    EXPECT_EQ(calls(), (Calls{"pedal.down", "pedal.up"})) << "released wherever the finger lifts";
+}
+
 TEST_F(ButtonTest, AStoppedHandlerIsCountedAndTheNextBindingStillRuns) {
     tri::Button& b = button("Fire", {0.5f, 0.5f}, {0.2f, 0.2f}, "gun");
     b.onClick.clear();
