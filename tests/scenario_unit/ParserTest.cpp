@@ -1,0 +1,119 @@
+// The scenario parser: what each command line becomes, and the errors that
+// name the line and what is wrong.
+#include <gtest/gtest.h>
+
+#include "app/scenario/Scenario.h"
+
+namespace tri::scenario {
+namespace {
+
+struct BadLine {
+    const char* line;
+    const char* message;  // part of the error
+};
+
+TEST(ScenarioParser, ErrorsNameTheLineAndTheFault) {
+    const BadLine cases[] = {
+        {"frobnicate 3", "unknown command 'frobnicate'"},
+        {"expect text \"Canvas/T\" == 3", "compares with a text in quotes"},
+        {"expect active \"A\" == 1", "true or false"},
+        {"expect text \"A\" == \"open", "not closed"},
+        {"advance 1.5 frames", "whole number"},
+        {"advance 2 minutes", "frames or seconds"},
+        {"advance -1 seconds", "negative"},
+        {"advance until limit 3 seconds", "expected a check after 'until'"},
+        {"key down Q1", "no key named 'Q1'"},
+        {"load scene \"Menu\" extra", "unexpected 'extra'"},
+        {"set field \"A\" hits = 1", "Type.name"},
+        {"set pref \"Level\" = \"three\"", "expected a number"},
+        {"expect position \"A\" == 1 2", "three numbers"},
+        {"expect colour \"A\" == 1 1 1", "four numbers"},
+        {"expect scene name < \"B\"", "compare numbers only"},
+        {"expect not text \"A\" == \"b\"", "'not' is for checks without a comparison"},
+        {"expect text \"A\"", "expected a comparison"},
+        {"expect fill \"A\" == 0.5 within -1", "cannot be negative"},
+        {"expect global counter == 1", "Type.name"},
+        {"expect frobs \"A\" == 1", "unknown check 'frobs'"},
+        {"touch 99 at 1 2", "0 to 63"},
+        {"screen 0 100", "at least 1 x 1"},
+        {"set field \"A\" T.f = [1, 2", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "load file a.json\n# comment\n" + std::string(c.line) + "\n";
+        const ParseResult r = parse(text, "x.scn");
+        ASSERT_EQ(r.errors.size(), 1u) << c.line;
+        EXPECT_EQ(r.errors[0].file, "x.scn");
+        EXPECT_EQ(r.errors[0].line, 3) << c.line;
+        EXPECT_NE(r.errors[0].message.find(c.message), std::string::npos) << c.line << " -> " << r.errors[0].message;
+    }
+}
+
+TEST(ScenarioParser, ReportsEveryBadLineAndPrefsOnlyFirst) {
+    const ParseResult r = parse("prefs p.json\nbogus\nadvance 3 frames\nprefs q.json\nexpect\n", "y.scn");
+    ASSERT_EQ(r.errors.size(), 3u);
+    EXPECT_EQ(r.errors[0].line, 2);
+    EXPECT_EQ(r.errors[1].line, 4);
+    EXPECT_NE(r.errors[1].message.find("before every other command"), std::string::npos);
+    EXPECT_EQ(r.errors[2].line, 5);
+}
+
+TEST(ScenarioParser, CommandsCarryTheirArguments) {
+    const std::string text =
+        "  # set-up\n"
+        "\n"
+        "advance until text \"Canvas/T\" == \"go\" limit 30 frames   # wait for it\n"
+        "expect fill \"Canvas/Bar\" <= 0.5 within 0.01\n"
+        "expect not active \"Canvas/Pause Panel\"\n"
+        "set field \"Ctl\" Genral.rewardfzool = 3\n"
+        "set pref \"volume\" = 0.5\n"
+        "call \"Menu\" MainmenuScript.StartGame 7\n"
+        "drag \"Canvas/Knob\" by 0.1 -0.05 finger 2\n"
+        "expect position \"Hero\" == 1 2.5 -3 within 0.1\n"
+        "key down back\n"
+        "load scene 3\n"
+        "load scene \"Menu\"\n"
+        "expect text \"A\" == \"say \\\"hi\\\" # not a comment\"\n";
+    const ParseResult r = parse(text, "z.scn");
+    ASSERT_TRUE(r.ok()) << r.errors[0].message;
+    const auto& cs = r.scenario.commands;
+    ASSERT_EQ(cs.size(), 12u);
+
+    EXPECT_EQ(cs[0].kind, CommandKind::AdvanceUntil);
+    EXPECT_EQ(cs[0].line, 3);
+    EXPECT_TRUE(cs[0].limitInFrames);
+    EXPECT_EQ(cs[0].limit, 30);
+    EXPECT_EQ(cs[0].check.text, "text \"Canvas/T\" == \"go\"");
+    EXPECT_EQ(cs[0].check.expected, "go");
+
+    EXPECT_EQ(cs[1].check.probe.kind, ProbeKind::Fill);
+    EXPECT_EQ(cs[1].check.op, CompareOp::Le);
+    EXPECT_DOUBLE_EQ(*cs[1].check.tolerance, 0.01);
+
+    EXPECT_EQ(cs[2].check.probe.path, "Canvas/Pause Panel");
+    EXPECT_EQ(cs[2].check.expected, false);
+
+    EXPECT_EQ(cs[3].kind, CommandKind::SetField);
+    EXPECT_EQ(cs[3].component, "Genral");
+    EXPECT_EQ(cs[3].name, "rewardfzool");
+    EXPECT_TRUE(cs[3].value.is_number_integer());
+
+    EXPECT_TRUE(cs[4].value.is_number_float());  // a float preference, not an int
+
+    EXPECT_EQ(cs[5].kind, CommandKind::Call);
+    EXPECT_EQ(cs[5].name, "StartGame");
+    EXPECT_EQ(cs[5].value, 7);
+
+    EXPECT_EQ(cs[6].kind, CommandKind::Drag);
+    EXPECT_DOUBLE_EQ(cs[6].y, -0.05);
+    EXPECT_EQ(cs[6].finger, 2);
+
+    EXPECT_EQ(cs[7].check.expected, json::array({1, 2.5, -3}));
+    EXPECT_EQ(cs[8].kind, CommandKind::KeyDown);
+    EXPECT_EQ(cs[9].kind, CommandKind::LoadIndex);
+    EXPECT_EQ(cs[9].count, 3);
+    EXPECT_EQ(cs[10].kind, CommandKind::LoadName);
+    EXPECT_EQ(cs[11].check.expected, "say \"hi\" # not a comment");
+}
+
+}  // namespace
+}  // namespace tri::scenario
