@@ -441,3 +441,17 @@ TEST(GenralShooting, SwipeTipUntilDismissedAndTheShootingCamera) {
     EXPECT_TRUE(Genral::shoterbool);
     EXPECT_TRUE(w.active("HUD/NormalControls"));
 }
+
+TEST(GenralShooting, SharesTheFirstCameraSetWithoutMovingItsIndex) {
+    LevelWorld w;
+    w.play();
+    Genral& g = w.controller();
+    g.SwichCam();
+    g.SwichCam();  // index 2
+    g.ShootingOFF();
+    g.SwichCam();  // index 3: entry 0 stays on from ShootingOFF
+    for (int i = 0; i <= Genral::kShootingCamera; ++i) {
+        const std::string entry = i < Genral::kShootingCamera ? "Cameras/Cam" + std::to_string(i) : "Cameras/ShootCam";
+        EXPECT_EQ(w.active(entry), i == 0 || i == 3) << entry;
+    }
+}
