@@ -14,10 +14,10 @@ class GlowButton : public Script {
     TRI_TYPE(GlowButton)
 public:
     // Designer-set.
-    bool Move = true;                    // bobbing on
+    bool Move = true;                        // bobbing on
     glm::vec3 MoveVector{0.0f, 1.0f, 0.0f};  // direction (world); its length scales the swing
-    float MoveRange = 2.0f;              // amplitude in metres (times |MoveVector|)
-    float MoveSpeed = 0.5f;              // radians per second of game time
+    float MoveRange = 2.0f;                  // amplitude in metres (times |MoveVector|)
+    float MoveSpeed = 0.5f;                  // radians per second of game time
 
     // Set when the script starts: the script whose object moves (this one), and
     // the centre of the bobbing (the object's world position then).

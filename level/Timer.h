@@ -18,8 +18,8 @@ public:
     static constexpr float kRedBelowSeconds = 10.0f;  // the label turns red under this
 
     // Designer-set.
-    float timer = 0;            // seconds left
-    Ref<tri::Text> Text;        // shows the seconds left
+    float timer = 0;                // seconds left
+    Ref<tri::Text> Text;            // shows the seconds left
     Ref<GameObject> gameoverpanel;  // shown when the time runs out
 
     static void describe(Describe<Timer>& d) {
@@ -33,6 +33,9 @@ public:
     // Empties the countdown and stops time; it runs out on the first frame
     // after the time scale returns to 1.
     void Resettimre();
+
+private:
+    float frameTime() const;
 };
 
 }  // namespace tri

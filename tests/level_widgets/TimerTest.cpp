@@ -1,5 +1,7 @@
 // The countdown label, its colours, running out, and the reset button.
 #include "level/Timer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 #include "tests/level_widgets/WidgetFixture.h"
 
 using namespace tri;
@@ -12,6 +14,9 @@ protected:
         load(json::array({
                  {{"name", "Label"}, {"components", json::array({{{"type", "Text"}, {"text", "99"}, {"color", {0, 0, 1, 1}}}})}},
                  {{"name", "GameOver"}, {"active", false}},
+                 {{"name", "Reset"},
+                  {"components", json::array({{{"type", "Image"}},
+                                              {{"type", "Button"}, {"onClick", json::array({{{"target", "Countdown"}, {"handler", "Resettimre"}}})}}})}},
                  {{"name", "Countdown"},
                   {"components", json::array({{{"type", "Timer"}, {"timer", seconds}, {"Text", "Label"}, {"gameoverpanel", "GameOver"}}})}},
              }),
@@ -83,18 +88,27 @@ TEST_F(TimerTest, FirstFrameShowsRoundedStartAndColour) {
 }
 
 TEST_F(TimerTest, ResetStopsTimeAtZeroAndRunsOutWhenTimeResumes) {
-    loadTimer(30.0f);
-    frames(2);
-    timer().Resettimre();
-    EXPECT_EQ(timer().timer, 0.0f);
-    EXPECT_EQ(engine.timeScale(), 0.0f);
-    frames(4);
-    EXPECT_FALSE(active("GameOver"));
-    EXPECT_EQ(label().text(), "0");
-    engine.setTimeScale(1.0f);
-    frames(1);
-    EXPECT_TRUE(active("GameOver"));
-    EXPECT_FALSE(label().enabled());
+    // Between frames, and from the button during a frame whose time already runs.
+    for (bool fromButton : {false, true}) {
+        SCOPED_TRACE(fromButton ? "button" : "call");
+        loadTimer(30.0f);
+        frames(2);
+        if (fromButton) {
+            ASSERT_TRUE(engine.subsystem<UiSystem>()->click("Reset"));
+            frames(1);
+        } else {
+            timer().Resettimre();
+        }
+        EXPECT_EQ(timer().timer, 0.0f);
+        EXPECT_EQ(engine.timeScale(), 0.0f);
+        frames(4);
+        EXPECT_FALSE(active("GameOver"));
+        EXPECT_EQ(label().text(), "0");
+        engine.setTimeScale(1.0f);
+        frames(1);
+        EXPECT_TRUE(active("GameOver"));
+        EXPECT_FALSE(label().enabled());
+    }
 }
 
 }  // namespace
