@@ -105,7 +105,7 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const json& objects
     for (auto& p : pending_) {
         Component& c = *p.component;
         for (auto& [key, value] : p.desc->items()) {
-            if (key == "type" || key == "enabled") continue;
+            if (key == "type" || key == "enabled" || key == "comment") continue;
             const FieldInfo* f = c.type().field(key);
             if (!f) throw LoadError(where(p.objectPath, c.typeName(), key) + ": no such field");
             try {
