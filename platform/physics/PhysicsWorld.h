@@ -1,0 +1,201 @@
+#pragma once
+// The physics world: mirrors the scene's colliders and rigid bodies into Bullet,
+// steps it in frame step 4 and sends the notifications.
+//
+// One physics step (physicsStep, after fixedUpdate):
+//   1. flush: transforms written by scripts since the last step move their
+//      colliders and bodies; colliders and bodies enabled or changed since are
+//      (re)built. Only what changed is touched.
+//   2. vehicle inputs, then one Bullet step of the fixed length.
+//   3. dynamic bodies that moved write their poses back to their transforms.
+//   4. particle systems that play sweep their volume.
+//   5. notifications, in the order the contacts changed: trigger enter/leave,
+//      collision enter, then particle hits.
+//
+// Contacts are followed per pair of colliders: Bullet tells us when a contact
+// manifold gains its first point or loses its last, we mark that pair, and
+// after the step each marked pair is compared with what was last reported.
+// Nothing scans all pairs or all objects.
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/physics/BulletWorld.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace tri {
+
+class Collider;
+class CharacterController;
+class HandBrakeControl;
+class ParticleSystem;
+class Rigidbody;
+class VehicleController;
+
+// A Bullet collision object and the colliders it carries (internal).
+struct Host {
+    enum class Kind : uint8_t { Static, Body, Follower, Character };
+    Kind kind = Kind::Static;
+    bool moving = false;   // in the moving group
+    GameObject* frame = nullptr;  // whose pose it follows
+    Rigidbody* body = nullptr;    // Body, Follower
+    Host* owner = nullptr;        // Follower: the body's host
+    btTransform offset = btTransform::getIdentity();  // shape pose relative to the frame (Follower: to the body)
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btMotionState> motion;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<Collider*> colliders;  // by child index; nullptr where one left
+    std::vector<Host*> followers;      // Body
+    bool queuedMoved = false;
+};
+
+class PhysicsWorld final : public Subsystem {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    static PhysicsWorld& of(Engine& engine);
+
+    void physicsStep(float dt) override;
+    void sceneUnloading() override;
+    void sceneLoaded() override;
+
+    glm::vec3 gravity() const;
+    void setGravity(const glm::vec3& g);
+
+    // Queries (see Physics.h).
+    std::vector<Collider*> overlapSphere(const glm::vec3& centre, float radius, LayerMask mask,
+                                         QueryTriggers triggers);
+    std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                      LayerMask mask, QueryTriggers triggers);
+
+    // Brings Bullet up to date with the scene (done before every step, query
+    // and character move).
+    void flush();
+
+    Engine& engine() const { return engine_; }
+    btDiscreteDynamicsWorld& bullet() { return bullet_.world; }
+    // Pairs of colliders currently in contact (reported or about to be).
+    size_t contactPairCount() const { return pairs_.size(); }
+    size_t hostCount() const { return hostCount_; }
+
+    // ---- for the physics components ---------------------------------------------
+    void colliderEnabled(Collider& c);
+    void colliderDisabled(Collider& c);
+    void colliderChanged(Collider& c);
+    void bodyEnabled(Rigidbody& b);
+    void bodyDisabled(Rigidbody& b);
+    void bodyChanged(Rigidbody& b);
+    void particleStarted(ParticleSystem& p);
+    void particleStopped(ParticleSystem& p);
+    void vehicleEnabled(VehicleController& v);
+    void vehicleDisabled(VehicleController& v);
+    void handBrakeEnabled(HandBrakeControl& h);
+    void handBrakeDisabled(HandBrakeControl& h);
+    bool handBrakePressedFor(const VehicleController& v) const;
+    // The collider behind a Bullet object and child index (-1 for a plain shape).
+    Collider* colliderOf(const btCollisionObject* o, int child) const;
+    // A sweep of the character's capsule from `from` to `to` against solid
+    // colliders other than its own; fills the hit fraction and normal.
+    bool sweepCharacter(const CharacterController& cc, const btConvexShape& shape, const glm::vec3& from,
+                        const glm::vec3& to, float& fraction, glm::vec3& normal);
+    // Called by a body's motion state when Bullet moved it.
+    void bodyMoved(Host& h);
+
+private:
+    struct SlotInfo {
+        uint32_t gen = ~0u;
+        uint32_t writtenVersion = 0;
+        bool written = false;  // writtenVersion is ours
+        bool moved = false;    // a script has moved this object: its static colliders are moving ones
+        std::vector<Host*> hosts;     // hosts framed on this object
+        std::vector<Ref<Rigidbody>> attached;  // bodies on a parent that carry colliders of this object
+    };
+    struct Pair {
+        Collider* a = nullptr;  // lower id
+        Collider* b = nullptr;
+        int manifolds = 0;      // Bullet manifolds with points
+        bool reported = false;  // the touch the scripts were told of
+        bool queued = false;
+        glm::vec3 point{0}, normal{0};  // first contact: normal from b towards a
+    };
+    enum class EventKind : uint8_t { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
+    struct Event {
+        EventKind kind;
+        uint64_t key;
+    };
+    struct ParticleHit {
+        Ref<GameObject> emitter;
+        Ref<GameObject> hit;
+    };
+
+    static void onManifoldStarted(btPersistentManifold* const& m);
+    static void onManifoldEnded(btPersistentManifold* const& m);
+    void manifoldStarted(const btPersistentManifold& m);
+    void manifoldEnded(const btPersistentManifold& m);
+
+    SlotInfo& slot(GameObject& o);
+    SlotInfo* findSlot(const GameObject& o);
+    void syncTransforms();
+    void syncObject(GameObject& changed);
+    void updateHostPose(Host& h);
+    void promoteToMoving(Host& h);
+    void rebuildDirty();
+    void buildStatic(Collider& c);
+    void rebuildBody(Rigidbody& b);
+    void addToBullet(Host& h, int group, int mask);
+    void removeHost(Host* h);
+    void detachFromHost(Collider& c);
+    void resetPairs(Collider& c);
+    void markBodyDirty(Rigidbody& b);
+    void attach(GameObject& child, Rigidbody& body);
+    void writeBack();
+    void stepParticles(float dt);
+    void collectEvents();
+    void dispatchEvents();
+    void dispatchParticleHits();
+    void deliverTrigger(bool enter, Collider& self, Collider& other);
+    void deliverCollision(Collider& self, Collider& other, const Collision& info);
+    void eachScriptTarget(Collider& c, const std::function<void(Script&)>& fn);
+    uint64_t keyOf(const Collider& a, const Collider& b) const;
+    Pair* findPair(uint64_t key);
+    void erasePair(uint64_t key);
+    void queuePair(uint64_t key, Pair& p);
+    bool shapeFor(Collider& c, const glm::vec3& scale, std::unique_ptr<btCollisionShape>& out);
+    btTransform framePose(const GameObject& o, bool& ok) const;
+    void contactQuery(btCollisionObject& probe, LayerMask mask, QueryTriggers triggers,
+                      const std::function<void(Collider&)>& hit);
+
+    Engine& engine_;
+    BulletWorld bullet_;
+    std::unordered_set<Host*> hosts_;  // owner
+    size_t hostCount_ = 0;
+
+    std::vector<SlotInfo> slots_;
+    std::vector<Ref<Collider>> dirtyColliders_;
+    std::vector<Ref<Rigidbody>> dirtyBodies_;
+    std::vector<Host*> movedBodies_;
+
+    std::vector<Collider*> colliderById_{nullptr};  // index 0 unused
+    std::vector<uint32_t> freeIds_;
+    uint64_t nextSerial_ = 1;
+    std::unordered_map<uint64_t, Pair> pairs_;
+    std::unordered_map<const btPersistentManifold*, uint64_t> manifoldPairs_;
+    std::vector<uint64_t> queuedPairs_;
+    std::vector<Event> events_;
+
+    std::vector<ParticleSystem*> playing_;
+    std::vector<ParticleHit> particleHits_;
+    std::vector<VehicleController*> vehicles_;
+    std::vector<HandBrakeControl*> handBrakes_;
+
+    glm::vec3 gravity_{0, kDefaultGravity, 0};
+    bool unloading_ = false;
+    bool flushing_ = false;
+};
+
+}  // namespace tri
