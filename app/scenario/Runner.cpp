@@ -154,7 +154,9 @@ public:
         res.failedChecks = failures_;
         res.passed = failures_ == 0 && !res.stopped;
         if (!res.passed || opts_.verbose) {
-            for (const auto& d : log_.diagnostics()) out_ << "    engine: " << d << "\n";
+            const auto& diags = log_.diagnostics();
+            for (size_t i = 0; i < diags.size(); ++i)
+                if (i + 1 != quotedDiagnostics_) out_ << "    engine: " << diags[i] << "\n";
         }
         if (opts_.verbose)
             for (const auto& d : log_.debugLines()) out_ << "    log: " << d << "\n";
@@ -205,8 +207,12 @@ private:
         buildBase_ = file.parent_path();
     }
 
-    std::string lastDiagnostic() const {
-        return log_.diagnostics().empty() ? std::string() : ": " + log_.diagnostics().back();
+    // The engine's latest diagnostic, quoted in an error (and then not repeated
+    // in the list of diagnostics printed under a failed file).
+    std::string lastDiagnostic() {
+        if (log_.diagnostics().empty()) return {};
+        quotedDiagnostics_ = log_.diagnostics().size();
+        return ": " + log_.diagnostics().back();
     }
 
     Engine& engine() { return *engine_; }
@@ -594,6 +600,7 @@ private:
     std::map<int, glm::vec2> fingers_;
     double frameTime_ = kDefaultFrameTime;
     int failures_ = 0;
+    size_t quotedDiagnostics_ = 0;  // 1 + index of the diagnostic an error quoted
     const Command* current_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Script.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Widgets.h"
 
@@ -117,5 +118,24 @@ public:
     void start() override { label->setText(std::to_string(engine().prefs().getInt(key))); }
 };
 TRI_REGISTER(FixturePrefShow)
+
+// Shows what the input snapshot holds on a label, every frame:
+// "phone 1000x500 touches=1 Z=0 back=0 mouse=0".
+class FixtureInputEcho : public Script {
+    TRI_TYPE(FixtureInputEcho)
+public:
+    Ref<Text> label;
+
+    static void describe(Describe<FixtureInputEcho>& d) { d.field("label", &FixtureInputEcho::label); }
+
+    void update() override {
+        const Input& in = input(*this);
+        label->setText(std::string(in.isPhone() ? "phone " : "desktop ") + std::to_string(in.screenWidth()) + "x" +
+                       std::to_string(in.screenHeight()) + " touches=" + std::to_string(in.touchCount()) +
+                       " Z=" + (in.key(Key::Z) ? "1" : "0") + " back=" + (in.backKeyDown() ? "1" : "0") +
+                       " mouse=" + (in.mouseButton(0) ? "1" : "0"));
+    }
+};
+TRI_REGISTER(FixtureInputEcho)
 
 }  // namespace tri::fixtures
