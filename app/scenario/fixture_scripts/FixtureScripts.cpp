@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Script.h"
@@ -15,7 +16,8 @@
 namespace tri::fixtures {
 
 // Counts `seconds` of game time down on a label, whole seconds rounded up, and
-// shows `finished` at zero. Its Pause/Resume handlers set the time scale.
+// shows `finished` at zero. Its Pause/Resume handlers set the time scale and
+// the sound pause.
 class FixtureCountdown : public Script {
     TRI_TYPE(FixtureCountdown)
 public:
@@ -41,8 +43,14 @@ public:
         }
         label->setText(std::to_string(static_cast<int>(std::ceil(seconds))));
     }
-    void Pause() { engine().setTimeScale(0); }
-    void Resume() { engine().setTimeScale(1); }
+    void Pause() {
+        engine().setTimeScale(0);
+        Audio::setPaused(true);
+    }
+    void Resume() {
+        engine().setTimeScale(1);
+        Audio::setPaused(false);
+    }
 };
 TRI_REGISTER(FixtureCountdown)
 
