@@ -4,6 +4,7 @@
 // shown) and the intro shooter on `stopshott` stops firing; three seconds later
 // the play objects replace the intro objects. Waits are game time, so a panel
 // that stops time holds the intro.
+#include "core/Names.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
@@ -28,7 +29,7 @@ public:
         d.field("FlseObject", &BrfoeALL::FlseObject);
         d.field("stopshott", &BrfoeALL::stopshott);
         d.field("Lion", &BrfoeALL::Lion);
-        d.sequence("StarAniammtion", &BrfoeALL::StarAniammtion);
+        d.sequence(seq::StarAniammtion.data(), &BrfoeALL::StarAniammtion);
     }
 
     void start() override;

@@ -16,6 +16,9 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NumberFormat.h"
@@ -620,7 +623,12 @@ void Genral::setBodySpin(int body, bool on) { RoboticVehicles[body]->require<Rot
 
 TRI_REGISTER(Genral)
 
-// PHYSICS-PENDING: replaced once the character and vehicle controllers land.
-void Genral::setBodyCollider(int body, bool on) { (void)RoboticVehicles[body]; (void)on; }
-void Genral::setCarKinematic(bool on) { (void)RoboticVehicles[2]; (void)on; }
-float Genral::carSpeedKmh() { (void)RoboticVehicles[2]; return carspeed; }
+// The moves switch a body's collider off: its character controller then moves
+// through everything and triggers no longer see it.
+void Genral::setBodyCollider(int body, bool on) {
+    RoboticVehicles[body]->require<CharacterController>("CharacterController").setEnabled(on);
+}
+
+void Genral::setCarKinematic(bool on) { RoboticVehicles[2]->require<Rigidbody>("Rigidbody").setKinematic(on); }
+
+float Genral::carSpeedKmh() { return RoboticVehicles[2]->require<VehicleController>("VehicleController").speed(); }

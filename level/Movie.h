@@ -6,6 +6,7 @@
 // with time and sound stopped until its OK button (`OKLASER`).
 //
 // The object carrying Movie needs a Camera and an AudioListener.
+#include "core/Names.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
@@ -25,7 +26,7 @@ public:
         d.field("LaserPanel", &Movie::LaserPanel);
         d.field("Arreay", &Movie::Arreay);
         d.handler("OKLASER", &Movie::OKLASER);
-        d.sequence("movieclose", &Movie::movieclose);
+        d.sequence(seq::movieclose.data(), &Movie::movieclose);
     }
 
     void start() override;

@@ -6,6 +6,8 @@
 #include "control/joystick.h"
 #include "control/joystickmouse.h"
 #include "platform/input/Input.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Widgets.h"
 #include "tests/level/LevelFixture.h"
@@ -21,6 +23,8 @@ constexpr const char* kMinimaps[] = {"Minimaps/LionMinimap", "Minimaps/RobotMini
 std::string textOf(LevelWorld& w, const char* path) { return w.at(path).getComponent<Text>()->text(); }
 bool spinning(LevelWorld& w, const char* body) { return w.at(body).getComponent<Rotation>()->enabled(); }
 glm::vec3 positionOf(LevelWorld& w, const char* path) { return w.at(path).transform().position(); }
+bool colliderOn(LevelWorld& w, const char* body) { return w.at(body).getComponent<CharacterController>()->enabled(); }
+Rigidbody& carBody(LevelWorld& w) { return *w.at("Bodies/CarBody").getComponent<Rigidbody>(); }
 
 }  // namespace
 
@@ -216,13 +220,23 @@ TEST(GenralSkip, AWatchedRewardedVideoGrantsTheSkipEvenOnTheCompletionPanel) {
     EXPECT_EQ(w.level(), 2);
 }
 
-TEST(GenralFrame, KillTextCountsDefeatsUp) {
+TEST(GenralFrame, KillTextCountsDefeatsUpAndSpeedShowsWholeKmh) {
     LevelWorld w;
     w.play();
     for (int kills : {0, 1, 2, 12}) {
         Genral::Enemycounter = kills;
         w.frames(1);
         EXPECT_EQ(textOf(w, "HUD/KillText"), std::to_string(kills));
+    }
+    struct Case {
+        float kmh;
+        const char* shown;
+    };
+    for (const Case& c : {Case{12.9f, "12"}, Case{0.4f, "0"}, Case{61.2f, "61"}}) {
+        carBody(w).setVelocity({0, 0, c.kmh / 3.6f});
+        w.frames(2);
+        EXPECT_NEAR(w.controller().carspeed, c.kmh, 0.05f);
+        EXPECT_EQ(textOf(w, "HUD/SpeedText"), c.shown) << c.kmh;
     }
 }
 
@@ -239,6 +253,7 @@ TEST(GenralTransform, ToTheRobotInSlowMotionWithItsTipOnce) {
     for (const char* hidden : {kMinimaps[0], kMinimaps[1], kCanvases[0], kCanvases[1], kCanvases[2], "HUD/LionJoystick", "HUD/RobotJoystick"})
         EXPECT_FALSE(w.active(hidden)) << hidden;
     EXPECT_FLOAT_EQ(w.engine.timeScale(), Genral::kSlowMotion);
+    EXPECT_TRUE(carBody(w).isKinematic());
 
     w.run(3.9);  // 0.78 s of game time
     EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 0);
@@ -255,6 +270,7 @@ TEST(GenralTransform, ToTheRobotInSlowMotionWithItsTipOnce) {
     EXPECT_TRUE(w.active(kMinimaps[1]));
     EXPECT_TRUE(w.active("HUD/RobotControlInstruction"));
     EXPECT_EQ(w.engine.timeScale(), 0.0f);
+    EXPECT_FALSE(carBody(w).isKinematic());
     g.ContinueinstrucitonRobot();
     EXPECT_FALSE(w.active("HUD/RobotControlInstruction"));
     EXPECT_EQ(w.engine.timeScale(), 1.0f);
@@ -339,6 +355,7 @@ TEST(GenralMoves, JumpRisesFifteenMetresStandsStillWhilePausedAndLocks) {
     EXPECT_TRUE(w.clipsOf("Bodies/RobotBody/RobotModel").isPlaying(clips::jumpup));
     EXPECT_TRUE(w.active("Effects/Jumpparticle"));
     w.run(0.5);
+    EXPECT_FALSE(colliderOn(w, "Bodies/RobotBody"));
     g.Pausee();
     const float paused = positionOf(w, "Bodies/RobotBody").y;
     w.run(2);
@@ -346,6 +363,7 @@ TEST(GenralMoves, JumpRisesFifteenMetresStandsStillWhilePausedAndLocks) {
     g.Resum();
     w.run(1.0);
     EXPECT_NEAR(positionOf(w, "Bodies/RobotBody").y - y0, 15.0f, 0.25f);
+    EXPECT_TRUE(colliderOn(w, "Bodies/RobotBody"));
     EXPECT_TRUE(joystick::joyR);
     EXPECT_TRUE(joystickmouse::joyR);
 
@@ -370,6 +388,7 @@ TEST(GenralMoves, KickLocksForTwoSeconds) {
     g.RobotKick();
     w.run(1.05);
     EXPECT_TRUE(w.active("Effects/PowerCube"));
+    EXPECT_FALSE(colliderOn(w, "Bodies/RobotBody"));
     g.RobotKick();  // locked
     EXPECT_EQ(g.runningSequences(seq::kickoff), 1);
     EXPECT_TRUE(joystick::joyR);
@@ -379,6 +398,7 @@ TEST(GenralMoves, KickLocksForTwoSeconds) {
     EXPECT_FALSE(w.active("Effects/PowerCube"));
     EXPECT_FALSE(joystick::joyR);
     EXPECT_FALSE(joystickmouse::joyR);
+    EXPECT_TRUE(colliderOn(w, "Bodies/RobotBody"));
     EXPECT_TRUE(w.clipsOf("Bodies/RobotBody/RobotModel").isPlaying(clips::idle));
 }
 
@@ -393,6 +413,7 @@ TEST(GenralMoves, ASecondRoarDoesNotExtendTheFirstAndItsClipHolds) {
     w.frames(1);
     EXPECT_TRUE(lion.isPlaying(clips::Eating));
     EXPECT_TRUE(w.active("Effects/RoringParticle"));
+    EXPECT_FALSE(colliderOn(w, "Bodies/LionBody"));
     w.run(2);
     g.LionRoar();
     w.run(1.95);
@@ -401,6 +422,7 @@ TEST(GenralMoves, ASecondRoarDoesNotExtendTheFirstAndItsClipHolds) {
     EXPECT_FALSE(g.Roaring);
     EXPECT_EQ(g.runningSequences(seq::roaringOFF), 0);
     EXPECT_TRUE(lion.isPlaying(clips::idle));
+    EXPECT_TRUE(colliderOn(w, "Bodies/LionBody"));
     EXPECT_FALSE(w.active("Effects/RoringParticle"));
     EXPECT_FALSE(joystick::joyR);
 }
