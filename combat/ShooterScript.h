@@ -6,6 +6,7 @@
 // Placeholder: the repeating call and the designer fields are the real ones so
 // scenes load and other scripts can cancel "Shoott"; each call only counts the
 // shot until spawning and launching the bullet lands with the player's guns.
+#include "core/Names.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Template.h"
@@ -33,7 +34,7 @@ public:
         d.field("Bullet", &ShooterScript::Bullet);
         d.field("CAnvass", &ShooterScript::CAnvass);
         d.field("Bullet_Forward_Force", &ShooterScript::Bullet_Forward_Force);
-        d.method("Shoott", &ShooterScript::Shoott);
+        d.method(calls::Shoott.data(), &ShooterScript::Shoott);
     }
 
     void start() override;

@@ -92,6 +92,7 @@ TEST_F(TimerTest, ResetStopsTimeAtZeroAndRunsOutWhenTimeResumes) {
     for (bool fromButton : {false, true}) {
         SCOPED_TRACE(fromButton ? "button" : "call");
         loadTimer(30.0f);
+        engine.setTimeScale(1.0f);  // the previous round left time stopped
         frames(2);
         if (fromButton) {
             ASSERT_TRUE(engine.subsystem<UiSystem>()->click("Reset"));
