@@ -77,7 +77,11 @@ bool VehicleController::handBrakeHeld() const {
 float VehicleController::speed() const {
     const Rigidbody* rb = gameObject().getComponent<Rigidbody>();
     if (!rb || !rb->host_) return 0;
-    return glm::length(rb->velocity()) * 3.6f;  // m/s to km/h
+    // Speed over the ground: the suspension's bounce along the car's up axis
+    // is not driving.
+    const glm::vec3 v = rb->velocity();
+    const glm::vec3 up = rb->rotation() * glm::vec3(0, 1, 0);
+    return glm::length(v - up * glm::dot(v, up)) * 3.6f;  // m/s to km/h
 }
 
 int VehicleController::wheelsOnGround() const {

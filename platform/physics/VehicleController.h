@@ -72,7 +72,9 @@ public:
     float suspensionStiffness = 30;
     float wheelFriction = 2.5f;
 
-    // Current speed in km/h, never negative; 0 while the car is not in the world.
+    // Current speed over the ground in km/h (the body's velocity without its
+    // part along the car's up axis), never negative; 0 while the car is not in
+    // the world.
     float speed() const;
     // Whether the hand brake is held this step (own flag or a pressed control).
     bool handBrakeHeld() const;

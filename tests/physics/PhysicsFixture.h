@@ -8,6 +8,10 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/CharacterMotor.h"
+#include "platform/physics/HandBrakeControl.h"
+#include "platform/physics/ParticleSystem.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
