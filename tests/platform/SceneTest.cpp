@@ -1,7 +1,9 @@
 // Scene files, the build list, switching and asynchronous loads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/prefs/Preferences.h"
@@ -170,7 +172,9 @@ TEST(Scenes, AsyncLoadReportsProgressAndSwitchesOnce) {
     float last = -1;
     int frames = 0, switches = 0;
     int lastIndex = e.sceneIndex();
-    while (!load->isDone() && frames < 10000) {
+    // Frames go on while the worker reads; give a slow (sanitised) build time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!load->isDone() && std::chrono::steady_clock::now() < deadline) {
         const float p = load->progress();
         EXPECT_GE(p, last);
         EXPECT_LE(p, 1.0f);
@@ -179,8 +183,10 @@ TEST(Scenes, AsyncLoadReportsProgressAndSwitchesOnce) {
         if (e.sceneIndex() != lastIndex) ++switches;
         lastIndex = e.sceneIndex();
         ++frames;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(load->isDone());
+    EXPECT_GT(frames, 0);  // the old scene played on while the file was read
     EXPECT_EQ(load->progress(), 1.0f);
     EXPECT_EQ(e.sceneIndex(), 2);
     e.runFrames(5);
