@@ -52,7 +52,7 @@ bool AsyncLoad::failed() const { return state_ && state_->failed.load(); }
 
 // ---- construction -------------------------------------------------------------------
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.randomSeed) {
     currentEngine() = this;
     scheduler_ = std::make_unique<Scheduler>([this](Script& s, const char* where, std::string_view what) {
         recordStop(s.typeName(), where, what);
@@ -558,6 +558,16 @@ bool Engine::queueSceneSwitch(int buildIndex) {
 }
 
 bool Engine::loadScene(int buildIndex) { return queueSceneSwitch(buildIndex); }
+
+bool Engine::loadSceneNow(int buildIndex) {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= build_.size()) {
+        diagnostic("no scene with build index " + std::to_string(buildIndex) + " in the build list; the current scene stays");
+        return false;
+    }
+    pendingIndex_ = -1;
+    pendingAsync_.reset();
+    return loadSceneFile(buildBase_ / build_[static_cast<size_t>(buildIndex)].file, buildIndex);
+}
 
 bool Engine::loadScene(std::string_view name) {
     const int i = buildIndexOf(name);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Template.h"
@@ -84,6 +85,7 @@ struct BuildEntry {
 struct EngineConfig {
     std::filesystem::path prefsDirectory;  // empty: preferences in memory only
     std::filesystem::path buildList;       // content/build.json; empty: none
+    uint64_t randomSeed = 0;               // the same seed plays the same game
 };
 
 // A per-site count of failure-model stops, "Genral.update: missing reference 'PausePanel'".
@@ -157,9 +159,15 @@ public:
     int sceneIndex() const { return sceneIndex_; }
     const std::string& sceneName() const { return sceneName_; }
     int buildIndexOf(std::string_view name) const;
+    // Builds the scene of that build index now rather than at the next frame
+    // (tools and scenarios); false, with a diagnostic, when it cannot.
+    bool loadSceneNow(int buildIndex);
+    // The folder the build list's file names are relative to.
+    const std::filesystem::path& buildBase() const { return buildBase_; }
 
     // ---- facilities ----
     Scheduler& scheduler() { return *scheduler_; }
+    Random& random() { return random_; }
     Preferences& prefs() { return *prefs_; }
     template <class T>
     T* subsystem() const {
@@ -220,6 +228,7 @@ private:
 
     EngineConfig config_;
     TimeState time_;
+    Random random_;
     double fixedAccumulator_ = 0;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Preferences> prefs_;
