@@ -123,10 +123,9 @@ std::optional<int> Genral::levelNumber(std::string_view sceneName) {
     while (digits < sceneName.size() && sceneName[digits] >= '0' && sceneName[digits] <= '9') ++digits;
     if (digits == 0) return std::nullopt;
     int n = 0;
-    const auto [end, err] = std::from_chars(sceneName.data(), sceneName.data() + digits, n);
-    (void)end;
+    const bool fits = std::from_chars(sceneName.data(), sceneName.data() + digits, n).ec == std::errc();
     // The next level (n + 1) must still be a number.
-    if (err != std::errc() || n == INT_MAX) return std::nullopt;
+    if (!fits || n == INT_MAX) return std::nullopt;
     return n;
 }
 
@@ -213,7 +212,8 @@ void Genral::raiseLevelProgress() {
 void Genral::carryOutLevelSkip() {
     if (const std::optional<int> n = levelNumber(engine().sceneName())) {
         raiseLevelProgress();
-        if (!engine().loadScene(std::to_string(*n + 1))) engine().loadScene(scenes::MainMenu);
+        const int next = engine().buildIndexOf(std::to_string(*n + 1));
+        engine().loadScene(next >= 0 ? next : scenes::MainMenu);
     }
     rewardfzool = false;
 }
