@@ -192,7 +192,7 @@ private:
     }
 
     void startEngine() {
-        engine_ = std::make_unique<Engine>(EngineConfig{prefsDir_.path(), {}});
+        engine_ = std::make_unique<Engine>(EngineConfig{prefsDir_.path(), {}, seed_.value_or(0)});
         const fs::path build = buildList_.empty() ? (opts_.buildList.empty() ? defaultBuildList() : opts_.buildList) : buildList_;
         if (!build.empty()) useBuildList(build);
         if (platform_) Input::of(*engine_).setPlatform(*platform_);
@@ -271,7 +271,10 @@ private:
                 screen_ = {static_cast<int>(c.count), static_cast<int>(c.count2)};
                 feed().setScreenSize(screen_->first, screen_->second);
                 break;
-            case CommandKind::Seed: fail("the engine has no random source to seed yet");
+            case CommandKind::Seed:
+                seed_ = static_cast<uint64_t>(c.count);
+                engine_->random().seed(*seed_);
+                break;
             case CommandKind::Ads:
                 adMode_ = c.name == "watched" ? AdMode::Watched : c.name == "skipped" ? AdMode::Skipped : AdMode::Failed;
                 services(*engine_).localAds().settings().mode = *adMode_;
@@ -416,8 +419,7 @@ private:
         const auto& list = engine_->buildList();
         if (i < 0 || static_cast<size_t>(i) >= list.size()) fail("no scene with build index " + std::to_string(i) + buildListHint());
         // The same load a scene switch does, made at once so the next line sees it.
-        const fs::path f = buildBase_ / list[static_cast<size_t>(i)].file;
-        if (!engine_->loadSceneFile(f, i)) fail("cannot load scene " + std::to_string(i) + " " + inQuotes(list[static_cast<size_t>(i)].name) + lastDiagnostic());
+        if (!engine_->loadSceneNow(i)) fail("cannot load scene " + std::to_string(i) + " " + inQuotes(list[static_cast<size_t>(i)].name) + lastDiagnostic());
     }
 
     void call(const Command& c) {
@@ -594,6 +596,7 @@ private:
     std::unique_ptr<Engine> engine_;
     fs::path buildList_;
     fs::path buildBase_;
+    std::optional<uint64_t> seed_;
     std::optional<PlatformKind> platform_;
     std::optional<std::pair<int, int>> screen_;
     std::optional<AdMode> adMode_;
