@@ -88,6 +88,19 @@ TEST_F(BrfoeALLTest, SevenSecondsAfterStartPlayObjectsReplaceIntroObjects) {
     }
 }
 
+TEST_F(BrfoeALLTest, IntroMaySwitchOffItsOwnObject) {
+    loadIntro(2);
+    auto& intro = component<BrfoeALL>("Intro");
+    intro.FlseObject.push_back(Ref<GameObject>(object("Intro")));
+    intro.FlseObject.push_back(Ref<GameObject>(object("Shooter")));  // entries after its own still go
+    frames(kIntroFrames + kOutroFrames + 1);
+    EXPECT_TRUE(active("Hero"));
+    EXPECT_FALSE(active("Intro"));
+    EXPECT_FALSE(active("Shooter"));
+    EXPECT_EQ(intro.runningSequences("StarAniammtion"), 0);
+    EXPECT_EQ(engine.stopCount(), 0);
+}
+
 TEST_F(BrfoeALLTest, StoppedTimeHoldsTheIntro) {
     loadIntro(2);
     frames(kIntroFrames);
