@@ -668,21 +668,11 @@ void Engine::switchScene() {
             st->failed = true;
             return;
         }
-        index = st->buildIndex;
-        try {
-            SceneBuilder b(*this, doc, doc->file, false);
-            auto built = b.build(doc->objects);
-            unloadScene();
-            sceneDoc_ = doc;
-            sceneIndex_ = index;
-            sceneName_ = doc->name.empty() ? st->name : st->name;
-            time_.timeSinceLevelLoad = 0;
-            attachBuilt(built, nullptr);
-            for (auto& s : subsystems_) s->sceneLoaded();
+        doc->name = st->name;  // the build list names the scene
+        if (installScene(doc, st->buildIndex)) {
             st->progress = 1.0f;
             st->done = true;
-        } catch (const LoadError& e) {
-            diagnostic(std::string(e.what()) + "; the current scene stays");
+        } else {
             st->failed = true;
         }
         return;
@@ -691,6 +681,25 @@ void Engine::switchScene() {
     index = pendingIndex_;
     pendingIndex_ = -1;
     loadSceneFile(buildBase_ / build_[static_cast<size_t>(index)].file, index);
+}
+
+bool Engine::installScene(std::shared_ptr<SceneDoc> doc, int buildIndex) {
+    // Build everything first: a bad file builds nothing and the current scene stays.
+    try {
+        SceneBuilder b(*this, doc, doc->file, false);
+        auto built = b.build(doc->objects);
+        unloadScene();
+        sceneDoc_ = doc;
+        sceneIndex_ = buildIndex;
+        sceneName_ = doc->name;
+        time_.timeSinceLevelLoad = 0;
+        attachBuilt(built, nullptr);
+        for (auto& s : subsystems_) s->sceneLoaded();
+        return true;
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
+        return false;
+    }
 }
 
 bool Engine::loadSceneFile(const std::filesystem::path& file, int buildIndex) {
@@ -704,40 +713,18 @@ bool Engine::loadSceneFile(const std::filesystem::path& file, int buildIndex) {
         return false;
     }
     if (buildIndex >= 0) doc->name = name;  // the build list names the scene
-    try {
-        SceneBuilder b(*this, doc, doc->file, false);
-        auto built = b.build(doc->objects);
-        unloadScene();
-        sceneDoc_ = doc;
-        sceneIndex_ = buildIndex;
-        sceneName_ = doc->name;
-        time_.timeSinceLevelLoad = 0;
-        attachBuilt(built, nullptr);
-        for (auto& s : subsystems_) s->sceneLoaded();
-        return true;
-    } catch (const LoadError& e) {
-        diagnostic(std::string(e.what()) + "; the current scene stays");
-        return false;
-    }
+    return installScene(doc, buildIndex);
 }
 
 bool Engine::loadSceneJson(const json& j, std::string_view name, int buildIndex, std::string_view sourceFile) {
+    std::shared_ptr<SceneDoc> doc;
     try {
-        auto doc = parseSceneDoc(j, std::string(sourceFile), std::string(name));
-        SceneBuilder b(*this, doc, doc->file, false);
-        auto built = b.build(doc->objects);
-        unloadScene();
-        sceneDoc_ = doc;
-        sceneIndex_ = buildIndex;
-        sceneName_ = doc->name;
-        time_.timeSinceLevelLoad = 0;
-        attachBuilt(built, nullptr);
-        for (auto& s : subsystems_) s->sceneLoaded();
-        return true;
+        doc = parseSceneDoc(j, std::string(sourceFile), std::string(name));
     } catch (const LoadError& e) {
         diagnostic(std::string(e.what()) + "; the current scene stays");
         return false;
     }
+    return installScene(doc, buildIndex);
 }
 
 void Engine::unloadScene() {

@@ -211,6 +211,7 @@ private:
 
     void runPendingStarts();
     void switchScene();
+    bool installScene(std::shared_ptr<SceneDoc> doc, int buildIndex);
     void unloadScene();
     void destroyNow(GameObject& o);
     std::vector<GameObject*> tearDown(GameObject& o);  // hooks and flags, no freeing
