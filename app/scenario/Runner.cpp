@@ -197,7 +197,10 @@ private:
         if (!build.empty()) useBuildList(build);
         if (platform_) Input::of(*engine_).setPlatform(*platform_);
         if (screen_) Input::of(*engine_).source().setScreenSize(screen_->first, screen_->second);
-        if (adMode_) services(*engine_).localAds().settings().mode = *adMode_;
+        if (adMode_) {
+            services(*engine_).localAds().settings().mode = *adMode_;
+            services(*engine_).ads().initialize(true);
+        }
         fingers_.clear();
     }
 
@@ -278,6 +281,9 @@ private:
             case CommandKind::Ads:
                 adMode_ = c.name == "watched" ? AdMode::Watched : c.name == "skipped" ? AdMode::Skipped : AdMode::Failed;
                 services(*engine_).localAds().settings().mode = *adMode_;
+                // As the intro scene does at start-up, so a scenario that begins in a
+                // level can still be granted a rewarded video.
+                if (!services(*engine_).ads().initialized()) services(*engine_).ads().initialize(true);
                 break;
             case CommandKind::FrameTime: frameTime_ = c.x; break;
             case CommandKind::Restart:
