@@ -146,6 +146,12 @@ void Engine::runPendingStarts() {
     while (!pendingStarts_.empty()) {
         std::vector<Ref<Component>> batch;
         batch.swap(pendingStarts_);
+        // start() follows the execution order too; ties keep the order they became live.
+        std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            const Component* x = a.get();
+            const Component* y = b.get();
+            return (x ? x->type().executionOrder : 0) < (y ? y->type().executionOrder : 0);
+        });
         for (auto& r : batch) {
             Component* c = r.get();
             if (!c) continue;

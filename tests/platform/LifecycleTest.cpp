@@ -139,3 +139,23 @@ TEST(Time, ScaleMultipliesFrameTimeAndPhysicsStepsFollowGameTime) {
     e.setTimeScale(-3);  // nonsense scales stop time instead of reversing it
     EXPECT_EQ(e.timeScale(), 0.0f);
 }
+
+namespace {
+class Early : public Script {
+    TRI_TYPE(Early)
+public:
+    static void describe(Describe<Early>& d) { d.order(-10); }
+    void start() override { journal().push_back("early.start"); }
+    void update() override { journal().push_back("early.update"); }
+};
+TRI_REGISTER(Early)
+}  // namespace
+
+TEST(Lifecycle, ExecutionOrderGovernsStartAndUpdate) {
+    Engine e;
+    addRecorder(e.createObject("A"), "a");
+    e.createObject("B").addComponent<Early>();
+    take();
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"early.start", "a.start", "early.update", "a.update", "a.lateUpdate"}));
+}
