@@ -90,7 +90,7 @@ void addPlayCommand(CLI::App& app) {
     auto o = std::make_shared<PlayOptions>();
     auto* cmd = app.add_subcommand("play", "play the game headless from the intro (or --scene)");
     cmd->add_option("--build", o->build, "build list (default: content/build.json)");
-    cmd->add_option("--scene", o->scene, "start from this scene (build index or name) instead of the intro");
+    cmd->add_option("--scene", o->scene, "start from this scene instead of the intro: a scene name from the build list, or a build index when no scene has that name");
     cmd->add_option("--seconds", o->seconds, "real seconds to play (at 60 frames a second)")->check(CLI::NonNegativeNumber);
     cmd->add_option("--prefs", o->prefs, "preference directory (default: $XDG_DATA_HOME/triform)");
     cmd->callback([o] {
