@@ -1,0 +1,47 @@
+#pragma once
+// Draws what the scene's cameras see: every visible MeshRenderer as a
+// flat-shaded solid under one directional light, every visible LineRenderer
+// as a camera-facing strip of its width, each camera turned grey while its
+// GrayscaleEffect is enabled. Needs a current OpenGL 3.3 context.
+//
+//   SceneRenderer r;              // after the context is made
+//   r.draw(engine, width, height);
+#include <array>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/window/Gl.h"
+
+namespace tri::window {
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Clears the screen and draws every camera in draw order. With no camera
+    // the screen is cleared to kNoCameraColour.
+    void draw(const Engine& engine, int width, int height);
+
+    static constexpr glm::vec4 kNoCameraColour{0.12f, 0.12f, 0.14f, 1};
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+    };
+    void drawCamera(const Engine& engine, const Camera& cam, bool first);
+    void drawLines(const Engine& engine, const Camera& cam);
+
+    GLuint program_ = 0;
+    GLint uModel_ = -1, uViewProj_ = -1, uColour_ = -1, uLit_ = -1, uGrey_ = -1, uRamp_ = -1, uEye_ = -1;
+    std::array<Mesh, 6> meshes_{};  // by MeshShape
+    Mesh lines_;                    // a dynamic buffer of line strips
+};
+
+}  // namespace tri::window

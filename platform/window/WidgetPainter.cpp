@@ -1,0 +1,125 @@
+#include "platform/window/WidgetPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+
+namespace tri::window {
+namespace {
+
+constexpr float kButtonNamePixels = 13;     // at the reference height
+constexpr float kMinLabelPixels = 9;
+constexpr float kDisabledButtonAlpha = 0.5f;
+constexpr float kSliderTrackShade = 0.25f;  // the empty part of a slider, against its colour
+constexpr float kOutlineShade = 0.55f;      // an image's outline, against its colour
+// A 3D label's character height in metres per unit of characterSize, for the
+// default font size.
+constexpr float kText3DMetres = 0.1f;
+constexpr int kText3DDefaultFontSize = 13;
+
+ImU32 toImColour(const Color& c, float alphaScale = 1) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, std::clamp(c.w * alphaScale, 0.0f, 1.0f)));
+}
+
+Color shade(const Color& c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
+
+// Black or white, whichever reads on that colour.
+Color contrast(const Color& c) {
+    const float luma = 0.299f * c.x + 0.587f * c.y + 0.114f * c.z;
+    return luma > 0.55f ? Color{0, 0, 0, 1} : Color{1, 1, 1, 1};
+}
+
+// The widget's rectangle in ImGui's coordinates (origin top-left, y down).
+struct DrawRect {
+    ImVec2 min, max;
+    float width() const { return max.x - min.x; }
+    float height() const { return max.y - min.y; }
+    ImVec2 centre() const { return {(min.x + max.x) / 2, (min.y + max.y) / 2}; }
+};
+
+DrawRect toDrawRect(const Widget& w) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const ScreenRect r = w.rect();
+    const float W = io.DisplaySize.x, H = io.DisplaySize.y;
+    return {{r.min.x * W, (1 - r.max.y) * H}, {r.max.x * W, (1 - r.min.y) * H}};
+}
+
+void centredText(ImDrawList& dl, ImFont* font, float pixels, ImVec2 centre, ImU32 colour, const std::string& text) {
+    if (text.empty()) return;
+    ImFont* f = font ? font : ImGui::GetFont();
+    const ImVec2 size = f->CalcTextSizeA(pixels, 1e9f, 0, text.c_str());
+    dl.AddText(f, pixels, ImVec2(std::round(centre.x - size.x / 2), std::round(centre.y - size.y / 2)), colour, text.c_str());
+}
+
+float screenScale(const WidgetPaintStyle& style) { return ImGui::GetIO().DisplaySize.y / style.referenceHeight; }
+
+// Unlabelled: no Text of its own or on a child, so the player sees a bare rectangle.
+bool hasLabel(const GameObject& o) { return o.getComponentInChildren<Text>() != nullptr; }
+
+void paintImage(ImDrawList& dl, const Image& img, const WidgetPaintStyle& style) {
+    const DrawRect r = toDrawRect(img);
+    const Button* button = img.gameObject().getComponent<Button>();
+    const float alpha = button && !button->interactable ? kDisabledButtonAlpha : 1.0f;
+    const Color c = img.color();
+    const float fill = img.fillAmount();
+    if (fill > 0) dl.AddRectFilled(r.min, ImVec2(r.min.x + r.width() * fill, r.max.y), toImColour(c, alpha));
+    if (c.w > 0.05f) dl.AddRect(r.min, r.max, toImColour(shade(c, kOutlineShade), alpha));
+    if (style.nameButtons && button && c.w > 0.05f && !hasLabel(img.gameObject())) {
+        const float px = std::max(kMinLabelPixels, kButtonNamePixels * screenScale(style));
+        centredText(dl, style.font, px, r.centre(), toImColour(contrast(c), alpha), img.gameObject().name());
+    }
+}
+
+void paintSlider(ImDrawList& dl, const Slider& s) {
+    const DrawRect r = toDrawRect(s);
+    const Color c = s.color();
+    dl.AddRectFilled(r.min, r.max, toImColour(shade(c, kSliderTrackShade)));
+    if (s.value() > 0) dl.AddRectFilled(r.min, ImVec2(r.min.x + r.width() * s.value(), r.max.y), toImColour(c));
+}
+
+void paintText(ImDrawList& dl, const Text& t, const WidgetPaintStyle& style) {
+    const float px = std::max(kMinLabelPixels, static_cast<float>(t.fontSize) * screenScale(style));
+    centredText(dl, style.font, px, toDrawRect(t).centre(), toImColour(t.color()), t.text());
+}
+
+// 3D labels face the camera: drawn flat on the screen where their object is seen.
+void paintText3D(ImDrawList& dl, const Engine& engine, const WidgetPaintStyle& style) {
+    const std::vector<Camera*> cams = camerasInDrawOrder(engine);
+    if (cams.empty()) return;
+    const Camera& cam = *cams.front();
+    const ImGuiIO& io = ImGui::GetIO();
+    const float pixelsPerMetreAtOne = io.DisplaySize.y / (2 * std::tan(glm::radians(cam.fieldOfView) / 2));
+    for (const Text3D* t : engine.findAll<Text3D>()) {
+        if (!t->isActiveAndEnabled() || t->text().empty()) continue;
+        const glm::vec3 v = cam.worldToViewport(t->gameObject().transform().position());
+        if (v.z < cam.nearClipPlane || v.z > cam.farClipPlane) continue;
+        const int fontSize = t->fontSize > 0 ? t->fontSize : kText3DDefaultFontSize;
+        const float metres = kText3DMetres * t->characterSize * static_cast<float>(fontSize) / kText3DDefaultFontSize;
+        const float px = std::clamp(metres / v.z * pixelsPerMetreAtOne, kMinLabelPixels, 96.0f);
+        centredText(dl, style.font, px, ImVec2(v.x * io.DisplaySize.x, (1 - v.y) * io.DisplaySize.y), toImColour(t->color()), t->text());
+    }
+}
+
+}  // namespace
+
+void paintWidgets(const Engine& engine, const WidgetPaintStyle& style) {
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    paintText3D(dl, engine, style);
+    for (const Widget* w : UiSystem::of(engine).drawOrder()) {
+        if (const auto* img = dynamic_cast<const Image*>(w))
+            paintImage(dl, *img, style);
+        else if (const auto* s = dynamic_cast<const Slider*>(w))
+            paintSlider(dl, *s);
+        else if (const auto* t = dynamic_cast<const Text*>(w))
+            paintText(dl, *t, style);
+    }
+}
+
+}  // namespace tri::window

@@ -1,0 +1,308 @@
+#include "platform/window/Window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <iostream>
+#include <string>
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include "platform/audio/Audio.h"
+#include "platform/engine/Log.h"
+#include "platform/input/Input.h"
+#include "platform/services/Services.h"
+#include "platform/window/Gl.h"
+#include "platform/window/SceneRenderer.h"
+#include "platform/window/Screenshot.h"
+#include "platform/window/SdlInput.h"
+#include "platform/window/WidgetPainter.h"
+
+namespace tri::window {
+namespace {
+
+constexpr double kFixedFrame = 1.0 / 60.0;  // screenshot runs: one frame is 1/60 s
+constexpr float kFontPixels = 32;            // the label font is rasterised this big and scaled down
+constexpr float kOverlayFontPixels = 15;
+constexpr double kSoundShownSeconds = 4;     // how long a sound stays in the on-screen log
+constexpr size_t kSoundLines = 8;
+constexpr int kStopsListed = 4;
+
+const char* const kFontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+};
+
+// What the game would play, shown for a few seconds each.
+struct SoundLine {
+    std::string text;
+    double shownAt = 0;
+};
+
+class WindowPlayer {
+public:
+    WindowPlayer(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+    ~WindowPlayer();
+    int run();
+
+private:
+    bool open();
+    void pollEvents();
+    void drawFrame();
+    void drawDebugOverlay();
+    void drawAdOverlay();
+    void drawSoundLog();
+    void updateScreen();
+    std::filesystem::path nextScreenshotName() const;
+
+    Engine& engine_;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    bool imguiReady_ = false;
+    std::unique_ptr<SceneRenderer> renderer_;
+    SdlInput input_;
+    ImFont* labelFont_ = nullptr;
+    ImFont* overlayFont_ = nullptr;
+    int pixelsW_ = 1, pixelsH_ = 1;
+    bool running_ = true;
+    bool showOverlay_ = true;
+    bool screenshotKey_ = false;
+    bool keepAwake_ = false;
+    double realTime_ = 0;
+    std::deque<SoundLine> sounds_;
+};
+
+WindowPlayer::~WindowPlayer() {
+    Audio::setSink(nullptr);
+    renderer_.reset();
+    if (imguiReady_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_EnableScreenSaver();
+    SDL_Quit();
+}
+
+bool WindowPlayer::open() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        diagnostic(std::string("window: cannot start SDL video: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, flags);
+    if (!window_) {
+        diagnostic(std::string("window: cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        diagnostic(std::string("window: cannot get an OpenGL 3.3 context: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    // Screenshot runs go as fast as they can; interactive ones follow the display.
+    SDL_GL_SetSwapInterval(options_.screenshot.empty() ? 1 : 0);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the player keeps no layout file
+    ImGui::StyleColorsDark();
+    for (const char* f : kFontFiles)
+        if (std::filesystem::exists(f)) {
+            overlayFont_ = io.Fonts->AddFontFromFileTTF(f, kOverlayFontPixels);
+            labelFont_ = io.Fonts->AddFontFromFileTTF(f, kFontPixels);
+            break;
+        }
+    if (!overlayFont_) overlayFont_ = io.Fonts->AddFontDefault();
+    ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    imguiReady_ = true;
+
+    renderer_ = std::make_unique<SceneRenderer>();
+    Input::of(engine_).setPlatform(PlatformKind::Desktop);
+    services(engine_).setHeadless(false);
+    Audio::setSink([this](const SoundEvent& e) {
+        std::string line = toString(e.kind);
+        if (!e.object.empty()) line += " " + e.object;
+        if (!e.clip.empty()) line += " \"" + e.clip + "\"";
+        if (!e.audible) line += " (paused)";
+        sounds_.push_back({std::move(line), realTime_});
+        if (sounds_.size() > kSoundLines) sounds_.pop_front();
+    });
+    updateScreen();
+    return true;
+}
+
+// The engine's screen is the drawable in pixels; mouse positions come in
+// window coordinates, which differ from pixels on high-DPI displays.
+void WindowPlayer::updateScreen() {
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    SDL_GL_GetDrawableSize(window_, &pixelsW_, &pixelsH_);
+    pixelsW_ = std::max(1, pixelsW_);
+    pixelsH_ = std::max(1, pixelsH_);
+    Input::of(engine_).source().setScreenSize(pixelsW_, pixelsH_);
+    input_.setScreen(pixelsW_, pixelsH_, static_cast<float>(pixelsW_) / static_cast<float>(std::max(1, winW)));
+}
+
+void WindowPlayer::pollEvents() {
+    const bool captured = ImGui::GetIO().WantCaptureMouse || services(engine_).localAds().overlay().has_value();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        if (e.type == SDL_QUIT) running_ = false;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F1) showOverlay_ = !showOverlay_;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F12) screenshotKey_ = true;
+        input_.handle(e, Input::of(engine_).source(), captured);
+    }
+    updateScreen();
+    const bool awake = Input::of(engine_).keepAwake();
+    if (awake != keepAwake_) {
+        keepAwake_ = awake;
+        awake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+    }
+}
+
+void WindowPlayer::drawDebugOverlay() {
+    if (!showOverlay_) return;
+    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.55f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
+    if (ImGui::Begin("##debug", nullptr, flags)) {
+        ImGui::Text("scene %d \"%s\"", engine_.sceneIndex(), engine_.sceneName().c_str());
+        ImGui::Text("%.0f fps   frame %llu   time scale %g", static_cast<double>(ImGui::GetIO().Framerate),
+                    static_cast<unsigned long long>(engine_.time().frameCount), static_cast<double>(engine_.timeScale()));
+        ImGui::Text("failure-model stops: %d%s", engine_.stopCount(), Audio::paused() ? "   sound paused" : "");
+        int listed = 0;
+        for (const StopRecord& s : engine_.stops()) {
+            if (listed++ == kStopsListed) {
+                ImGui::TextDisabled("  ...");
+                break;
+            }
+            ImGui::TextDisabled("  %dx %s", s.count, s.site.c_str());
+        }
+        ImGui::TextDisabled("F1 hides this   F12 screenshot   Esc back");
+    }
+    ImGui::End();
+}
+
+void WindowPlayer::drawAdOverlay() {
+    LocalAdService& ads = services(engine_).localAds();
+    const auto overlay = ads.overlay();
+    if (!overlay) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 170));
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+    if (ImGui::Begin("##rewarded", nullptr, flags)) {
+        const double total = std::max(ads.settings().overlaySeconds, 1e-6);
+        ImGui::Text("Rewarded video (placement %d)", overlay->placement);
+        ImGui::ProgressBar(static_cast<float>(1 - overlay->remaining / total), ImVec2(280, 0));
+        ImGui::Text("%.0f s left", std::ceil(overlay->remaining));
+        if (ImGui::Button("Skip (no reward)")) ads.skip();
+    }
+    ImGui::End();
+}
+
+void WindowPlayer::drawSoundLog() {
+    while (!sounds_.empty() && realTime_ - sounds_.front().shownAt > kSoundShownSeconds) sounds_.pop_front();
+    if (!showOverlay_ || sounds_.empty()) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(8, io.DisplaySize.y - 8), ImGuiCond_Always, ImVec2(0, 1));
+    ImGui::SetNextWindowBgAlpha(0.4f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
+                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    if (ImGui::Begin("##sounds", nullptr, flags))
+        for (const SoundLine& s : sounds_) ImGui::TextUnformatted(("sound: " + s.text).c_str());
+    ImGui::End();
+}
+
+void WindowPlayer::drawFrame() {
+    renderer_->draw(engine_, pixelsW_, pixelsH_);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImGui::PushFont(overlayFont_);
+    WidgetPaintStyle style;
+    style.font = labelFont_;
+    paintWidgets(engine_, style);
+    drawAdOverlay();
+    drawDebugOverlay();
+    drawSoundLog();
+    ImGui::PopFont();
+    ImGui::Render();
+    glViewport(0, 0, pixelsW_, pixelsH_);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+std::filesystem::path WindowPlayer::nextScreenshotName() const {
+    return "triform-" + engine_.sceneName() + "-" + std::to_string(engine_.time().frameCount) + ".png";
+}
+
+int WindowPlayer::run() {
+    if (!open()) return 1;
+    const bool fixedStep = !options_.screenshot.empty();
+    auto last = std::chrono::steady_clock::now();
+    int played = 0;
+    int rc = 0;
+    while (running_) {
+        pollEvents();
+        const auto now = std::chrono::steady_clock::now();
+        const double real = played == 0 ? kFixedFrame : std::chrono::duration<double>(now - last).count();
+        last = now;
+        const double dt = fixedStep ? kFixedFrame : real;
+        realTime_ += real;
+        engine_.runFrame(dt);
+        ++played;
+        if (services(engine_).quitRequested()) break;
+        drawFrame();
+        const bool lastFrame = options_.frames > 0 && played >= options_.frames;
+        if (screenshotKey_) {
+            screenshotKey_ = false;
+            const auto name = nextScreenshotName();
+            if (writeScreenshot(name, pixelsW_, pixelsH_)) std::cout << "screenshot " << name.string() << '\n';
+        }
+        if (lastFrame && !options_.screenshot.empty()) {
+            if (writeScreenshot(options_.screenshot, pixelsW_, pixelsH_))
+                std::cout << "screenshot " << options_.screenshot.string() << " (" << pixelsW_ << "x" << pixelsH_ << ", frame "
+                          << engine_.time().frameCount << ")\n";
+            else
+                rc = 1;
+        }
+        SDL_GL_SwapWindow(window_);
+        if (lastFrame) break;
+    }
+    std::cout << "played " << engine_.time().frameCount << " frames in scene " << engine_.sceneIndex() << " \""
+              << engine_.sceneName() << "\"; " << engine_.stopCount() << " failure-model stops\n";
+    return rc;
+}
+
+}  // namespace
+
+int runWindow(Engine& engine, const WindowOptions& options) {
+    WindowPlayer player(engine, options);
+    return player.run();
+}
+
+}  // namespace tri::window

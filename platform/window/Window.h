@@ -1,0 +1,36 @@
+#pragma once
+// The window player: plays an engine's scene in an SDL2 window with OpenGL,
+// feeding the window's mouse, keys and touches to the engine's input and
+// drawing the cameras' view, the widgets, the rewarded-video overlay and a
+// small debug overlay after every frame.
+//
+//   tri::window::WindowOptions o;
+//   o.frames = 120; o.screenshot = "shot.png";   // play 120 frames, save, close
+//   return tri::window::runWindow(engine, o);
+//
+// The engine should have its scene loaded (or queued). The window sets the
+// input's platform to Desktop and the services to interactive.
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+namespace tri::window {
+
+struct WindowOptions {
+    int width = 1280;   // the window's first size in pixels; the player may resize it
+    int height = 720;
+    // Frames to play before the window closes by itself; 0: until it is closed.
+    int frames = 0;
+    // Written from the last frame's image before closing. While set, every frame
+    // advances the game by exactly 1/60 s, so the image does not depend on the
+    // machine's speed.
+    std::filesystem::path screenshot;
+    std::string title = "Triform";
+};
+
+// Returns the program's exit code: 0 after a normal close, 1 when no window
+// could be opened or the screenshot could not be written.
+int runWindow(Engine& engine, const WindowOptions& options);
+
+}  // namespace tri::window
