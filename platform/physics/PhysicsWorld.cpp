@@ -698,6 +698,7 @@ void PhysicsWorld::updateHostPose(Host& h) {
             auto* rb = btRigidBody::upcast(h.object.get());
             auto* m = static_cast<BodyMotion*>(h.motion.get());
             m->pose = pose;  // a kinematic body moves there in the next step
+            h.writtenRotation = pose.getRotation();  // the transform holds it now
             if (!rb->isKinematicObject()) {
                 rb->setWorldTransform(pose);
                 rb->setInterpolationWorldTransform(pose);
@@ -751,7 +752,12 @@ void PhysicsWorld::writeBack() {
         const btTransform& t = static_cast<BodyMotion*>(h->motion.get())->pose;
         Transform& tr = h->frame->transform();
         tr.setPosition(toGlm(t.getOrigin()));
-        tr.setRotation(toGlm(t.getRotation()));
+        // A shell in straight flight keeps its rotation: skip the write.
+        const btQuaternion q = t.getRotation();
+        if (!(q == h->writtenRotation)) {
+            tr.setRotation(toGlm(q));
+            h->writtenRotation = q;
+        }
         SlotInfo& s = slot(*h->frame);
         s.writtenVersion = tr.version();
         s.written = true;
@@ -827,15 +833,27 @@ void PhysicsWorld::manifoldStarted(const btPersistentManifold& m) {
     const glm::vec3 n = toGlm(pt.m_normalWorldOnB);
     p.normal = p.a == c0 ? n : -n;
     p.point = toGlm(pt.getPositionWorldOnB());
-    manifoldPairs_[&m] = key;
+    // The manifold remembers its pair in the two companion ids, which the
+    // discrete pipeline leaves alone; its end is then found without a lookup.
+    auto& mm = const_cast<btPersistentManifold&>(m);
+    mm.m_companionIdA = static_cast<int>(c0->id_);
+    mm.m_companionIdB = static_cast<int>(c1->id_);
     queuePair(key, p);
 }
 
 void PhysicsWorld::manifoldEnded(const btPersistentManifold& m) {
-    auto it = manifoldPairs_.find(&m);
-    if (it == manifoldPairs_.end()) return;
-    const uint64_t key = it->second;
-    manifoldPairs_.erase(it);
+    // Trust the ids only if they still name colliders carried by this
+    // manifold's two objects.
+    const auto a = static_cast<uint32_t>(m.m_companionIdA), b = static_cast<uint32_t>(m.m_companionIdB);
+    if (a == 0 || b == 0 || a >= colliderById_.size() || b >= colliderById_.size()) return;
+    Collider* c0 = colliderById_[a];
+    Collider* c1 = colliderById_[b];
+    if (!c0 || !c1 || !c0->host_ || !c1->host_ || c0->host_->object.get() != m.getBody0() ||
+        c1->host_->object.get() != m.getBody1())
+        return;
+    auto& mm = const_cast<btPersistentManifold&>(m);
+    mm.m_companionIdA = mm.m_companionIdB = 0;
+    const uint64_t key = keyOf(*c0, *c1);
     if (Pair* p = findPair(key)) {
         if (p->manifolds > 0) --p->manifolds;
         queuePair(key, *p);

@@ -52,6 +52,7 @@ struct Host {
     std::vector<Collider*> colliders;  // by child index; nullptr where one left
     std::vector<Host*> followers;      // Body
     bool queuedMoved = false;
+    btQuaternion writtenRotation{0, 0, 0, 0};  // Body: the rotation last written to the transform
 };
 
 class PhysicsWorld final : public Subsystem {
@@ -184,7 +185,6 @@ private:
     std::vector<uint32_t> freeIds_;
     uint64_t nextSerial_ = 1;
     std::unordered_map<uint64_t, Pair> pairs_;
-    std::unordered_map<const btPersistentManifold*, uint64_t> manifoldPairs_;
     std::vector<uint64_t> queuedPairs_;
     std::vector<Event> events_;
 
