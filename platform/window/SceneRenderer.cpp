@@ -38,8 +38,8 @@ uniform float uGrey;
 uniform float uRamp;
 uniform vec3 uEye;
 out vec4 fragColour;
-const vec3 kSun = normalize(vec3(0.35, 1.0, -0.45));
-const float kAmbient = 0.35;
+const vec3 kSun = normalize(vec3(0.3, 0.8, -0.6));
+const float kAmbient = 0.45;
 void main() {
     vec3 c = uColour.rgb;
     if (uLit > 0.5) {

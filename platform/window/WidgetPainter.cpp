@@ -36,6 +36,11 @@ Color contrast(const Color& c) {
     return luma > 0.55f ? Color{0, 0, 0, 1} : Color{1, 1, 1, 1};
 }
 
+Color greyed(const Color& c, float ramp) {
+    const float g = std::clamp(0.299f * c.x + 0.587f * c.y + 0.114f * c.z + ramp, 0.0f, 1.0f);
+    return {g, g, g, c.w};
+}
+
 // The widget's rectangle in ImGui's coordinates (origin top-left, y down).
 struct DrawRect {
     ImVec2 min, max;
@@ -94,6 +99,9 @@ void paintText3D(ImDrawList& dl, const Engine& engine, const WidgetPaintStyle& s
     const std::vector<Camera*> cams = camerasInDrawOrder(engine);
     if (cams.empty()) return;
     const Camera& cam = *cams.front();
+    // Labels are in the world, so the camera's grey effect turns them grey too.
+    const GrayscaleEffect* grey = cam.gameObject().getComponent<GrayscaleEffect>();
+    const bool isGrey = grey && grey->isActiveAndEnabled();
     const ImGuiIO& io = ImGui::GetIO();
     const float pixelsPerMetreAtOne = io.DisplaySize.y / (2 * std::tan(glm::radians(cam.fieldOfView) / 2));
     for (const Text3D* t : engine.findAll<Text3D>()) {
@@ -103,7 +111,7 @@ void paintText3D(ImDrawList& dl, const Engine& engine, const WidgetPaintStyle& s
         const int fontSize = t->fontSize > 0 ? t->fontSize : kText3DDefaultFontSize;
         const float metres = kText3DMetres * t->characterSize * static_cast<float>(fontSize) / kText3DDefaultFontSize;
         const float px = std::clamp(metres / v.z * pixelsPerMetreAtOne, kMinLabelPixels, 96.0f);
-        centredText(dl, style.font, px, ImVec2(v.x * io.DisplaySize.x, (1 - v.y) * io.DisplaySize.y), toImColour(t->color()), t->text());
+        centredText(dl, style.font, px, ImVec2(v.x * io.DisplaySize.x, (1 - v.y) * io.DisplaySize.y), toImColour(isGrey ? greyed(t->color(), grey->rampOffset) : t->color()), t->text());
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <deque>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -30,7 +32,11 @@ constexpr float kFontPixels = 32;            // the label font is rasterised thi
 constexpr float kOverlayFontPixels = 15;
 constexpr double kSoundShownSeconds = 4;     // how long a sound stays in the on-screen log
 constexpr size_t kSoundLines = 8;
-constexpr int kStopsListed = 4;
+constexpr int kStopsListed = 3;
+constexpr float kOverlayPad = 4;
+constexpr ImU32 kOverlayBack = IM_COL32(0, 0, 0, 120);
+constexpr ImU32 kBrightText = IM_COL32(255, 255, 255, 235);
+constexpr ImU32 kDimText = IM_COL32(200, 200, 200, 200);
 
 const char* const kFontFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -56,7 +62,6 @@ private:
     void drawFrame();
     void drawDebugOverlay();
     void drawAdOverlay();
-    void drawSoundLog();
     void updateScreen();
     std::filesystem::path nextScreenshotName() const;
 
@@ -180,29 +185,43 @@ void WindowPlayer::pollEvents() {
     }
 }
 
+// One line along the bottom-left edge (where it hides the least of a HUD), the
+// stopped sites above it, and the sounds above those. Drawn straight into the
+// foreground list, measured each frame, so a longer line never gets cut.
 void WindowPlayer::drawDebugOverlay() {
     if (!showOverlay_) return;
-    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
-    ImGui::SetNextWindowBgAlpha(0.55f);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
-    if (ImGui::Begin("##debug", nullptr, flags)) {
-        ImGui::Text("scene %d \"%s\"", engine_.sceneIndex(), engine_.sceneName().c_str());
-        ImGui::Text("%.0f fps   frame %llu   time scale %g", static_cast<double>(ImGui::GetIO().Framerate),
-                    static_cast<unsigned long long>(engine_.time().frameCount), static_cast<double>(engine_.timeScale()));
-        ImGui::Text("failure-model stops: %d%s", engine_.stopCount(), Audio::paused() ? "   sound paused" : "");
-        int listed = 0;
-        for (const StopRecord& s : engine_.stops()) {
-            if (listed++ == kStopsListed) {
-                ImGui::TextDisabled("  ...");
-                break;
-            }
-            ImGui::TextDisabled("  %dx %s", s.count, s.site.c_str());
+    while (!sounds_.empty() && realTime_ - sounds_.front().shownAt > kSoundShownSeconds) sounds_.pop_front();
+    struct Line {
+        std::string text;
+        ImU32 colour;
+    };
+    std::vector<Line> lines;
+    for (const SoundLine& s : sounds_) lines.push_back({"sound: " + s.text, kDimText});
+    int listed = 0;
+    for (const StopRecord& s : engine_.stops()) {
+        if (listed++ == kStopsListed) {
+            lines.push_back({"stopped ...", kDimText});
+            break;
         }
-        ImGui::TextDisabled("F1 hides this   F12 screenshot   Esc back");
+        lines.push_back({"stopped " + std::to_string(s.count) + "x " + s.site, kDimText});
     }
-    ImGui::End();
+    char status[256];
+    std::snprintf(status, sizeof status, "scene %d \"%s\" | %.0f fps | frame %llu | time scale %g | stops %d%s",
+                  engine_.sceneIndex(), engine_.sceneName().c_str(), static_cast<double>(ImGui::GetIO().Framerate),
+                  static_cast<unsigned long long>(engine_.time().frameCount), static_cast<double>(engine_.timeScale()),
+                  engine_.stopCount(), Audio::paused() ? " | sound paused" : "");
+    lines.push_back({status, kBrightText});
+
+    ImDrawList& dl = *ImGui::GetForegroundDrawList();
+    const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
+    float y = ImGui::GetIO().DisplaySize.y - kOverlayPad - lineHeight * static_cast<float>(lines.size());
+    float width = 0;
+    for (const Line& l : lines) width = std::max(width, ImGui::CalcTextSize(l.text.c_str()).x);
+    dl.AddRectFilled(ImVec2(0, y - kOverlayPad), ImVec2(width + 2 * kOverlayPad, ImGui::GetIO().DisplaySize.y), kOverlayBack);
+    for (const Line& l : lines) {
+        dl.AddText(ImVec2(kOverlayPad, y), l.colour, l.text.c_str());
+        y += lineHeight;
+    }
 }
 
 void WindowPlayer::drawAdOverlay() {
@@ -224,20 +243,6 @@ void WindowPlayer::drawAdOverlay() {
     ImGui::End();
 }
 
-void WindowPlayer::drawSoundLog() {
-    while (!sounds_.empty() && realTime_ - sounds_.front().shownAt > kSoundShownSeconds) sounds_.pop_front();
-    if (!showOverlay_ || sounds_.empty()) return;
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(8, io.DisplaySize.y - 8), ImGuiCond_Always, ImVec2(0, 1));
-    ImGui::SetNextWindowBgAlpha(0.4f);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
-                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-    if (ImGui::Begin("##sounds", nullptr, flags))
-        for (const SoundLine& s : sounds_) ImGui::TextUnformatted(("sound: " + s.text).c_str());
-    ImGui::End();
-}
-
 void WindowPlayer::drawFrame() {
     renderer_->draw(engine_, pixelsW_, pixelsH_);
     ImGui_ImplOpenGL3_NewFrame();
@@ -249,7 +254,6 @@ void WindowPlayer::drawFrame() {
     paintWidgets(engine_, style);
     drawAdOverlay();
     drawDebugOverlay();
-    drawSoundLog();
     ImGui::PopFont();
     ImGui::Render();
     glViewport(0, 0, pixelsW_, pixelsH_);

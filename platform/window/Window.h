@@ -26,7 +26,7 @@ struct WindowOptions {
     // advances the game by exactly 1/60 s, so the image does not depend on the
     // machine's speed.
     std::filesystem::path screenshot;
-    std::string title = "Triform";
+    std::string title = "Triform  (F1 overlay, F12 screenshot, Esc back)";
 };
 
 // Returns the program's exit code: 0 after a normal close, 1 when no window
