@@ -3,12 +3,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/VehicleController.h"
-#include "platform/physics/CharacterMotor.h"
 
 namespace tri {
 
 TRI_REGISTER(HandBrakeControl)
-TRI_REGISTER(CharacterMotor)
 
 void HandBrakeControl::describe(Describe<HandBrakeControl>& d) {
     d.field("pressed", &HandBrakeControl::pressed_);

@@ -380,9 +380,12 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     glm::vec3 v = rb.pendingVelocity_, w = rb.pendingAngular_;
     std::vector<Collider*> before;
     if (Host* old = rb.host_) {
+        // A kinematic body's velocity is only its scripted motion: coming back
+        // to dynamics starts from rest.
         auto* body = btRigidBody::upcast(old->object.get());
-        v = toGlm(body->getLinearVelocity());
-        w = toGlm(body->getAngularVelocity());
+        const bool wasKinematic = body->isKinematicObject();
+        v = wasKinematic ? glm::vec3(0) : toGlm(body->getLinearVelocity());
+        w = wasKinematic ? glm::vec3(0) : toGlm(body->getAngularVelocity());
         for (Collider* c : old->colliders)
             if (c) before.push_back(c);
         for (Host* f : old->followers)

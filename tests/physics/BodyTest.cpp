@@ -64,10 +64,12 @@ TEST_F(PhysicsTest, KinematicBodyIgnoresForcesAndFollowsItsTransform) {
     car.transform().setPosition({3, 1, 0});
     steps(1);
     EXPECT_NEAR(rb.position().x, 3, 1e-5f);
-    // Back to dynamic: gravity takes it again.
+    EXPECT_NEAR(rb.velocity().x, 3 / 0.02f, 1e-2f);  // its scripted motion
+    // Back to dynamic: from rest, and gravity takes it again.
     rb.setKinematic(false);
     steps(10);
     EXPECT_LT(car.transform().position().y, 0.9f);
+    EXPECT_NEAR(car.transform().position().x, 3, 1e-4f);
 }
 
 // A standing blast: every body within the radius on the mask, pushed away,
