@@ -90,9 +90,12 @@ int run(const std::vector<std::string>& args) {
     return WEXITSTATUS(status);
 }
 
-// `triform window ARGS` on a virtual screen, cut off after two minutes.
+// `triform window ARGS` on a virtual screen, cut off after two minutes. Test
+// programs run side by side; each starts its search for a free display at a
+// number of its own, so two never race for the same one.
 int runWindow(const std::vector<std::string>& windowArgs) {
-    std::vector<std::string> args = {"timeout", "120", "xvfb-run", "-a", "-s", "-screen 0 1280x720x24",
+    const std::string display = std::to_string(100 + getpid() % 800);
+    std::vector<std::string> args = {"timeout", "120", "xvfb-run", "-a", "-n", display, "-s", "-screen 0 1280x720x24",
                                      program().string(), "window"};
     args.insert(args.end(), windowArgs.begin(), windowArgs.end());
     return run(args);
