@@ -146,6 +146,7 @@ void PhysicsWorld::colliderDisabled(Collider& c) {
         Pair* p = findPair(key);
         if (!p) continue;
         Collider* other = p->a == &c ? p->b : p->a;
+        if (other->host_ && other->host_ != c.host_) other->host_->object->activate(true);  // what rested on it falls
         const bool told = p->reported && (p->a->isTrigger() || p->b->isTrigger());
         auto& op = other->pairs_;
         op.erase(std::remove(op.begin(), op.end(), key), op.end());
@@ -568,6 +569,12 @@ void PhysicsWorld::removeHost(Host* h) {
     h->followers.clear();
     for (Collider* c : h->colliders) {
         if (!c) continue;
+        // What rested on it wakes up and falls.
+        for (uint64_t key : c->pairs_)
+            if (Pair* p = findPair(key)) {
+                Collider* other = p->a == c ? p->b : p->a;
+                if (other->host_ && other->host_ != h) other->host_->object->activate(true);
+            }
         resetPairs(*c);
         c->host_ = nullptr;
     }

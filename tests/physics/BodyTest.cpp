@@ -169,3 +169,21 @@ TEST_F(PhysicsTest, MassInTheSceneFileThatIsNotPositiveIsReplaced) {
 
 }  // namespace
 }  // namespace tri::test
+
+namespace tri::test {
+namespace {
+
+// A crate asleep on a shelf falls when the shelf's collider goes.
+TEST_F(PhysicsTest, RestingBodyFallsWhenItsSupportGoes) {
+    GameObject& shelf = staticBox("Shelf", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& crate = staticBox("Crate", {0, 0.6f, 0}, {1, 1, 1});
+    Rigidbody& rb = body(crate, 2);
+    steps(300);  // lands and falls asleep
+    ASSERT_TRUE(rb.isSleeping());
+    shelf.getComponent<BoxCollider>()->setEnabled(false);
+    steps(25);
+    EXPECT_LT(crate.transform().position().y, 0);
+}
+
+}  // namespace
+}  // namespace tri::test
