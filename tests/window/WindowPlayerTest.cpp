@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -90,9 +92,11 @@ std::vector<std::string> windowEnvironment() {
     return env;
 }
 
-// Runs a program (found on PATH) with its standard output discarded; its exit
-// status, or -1 when it could not start or did not exit normally.
-int run(const std::vector<std::string>& args, const std::vector<std::string>& environment = windowEnvironment()) {
+// Runs a program (found on PATH) with its standard output sent to a file (by
+// default discarded); its exit status, or -1 when it could not start or did
+// not exit normally.
+int run(const std::vector<std::string>& args, const fs::path& output = "/dev/null",
+        const std::vector<std::string>& environment = windowEnvironment()) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -101,7 +105,7 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& en
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -122,14 +126,6 @@ int runWindow(const std::vector<std::string>& windowArgs) {
     return run(args);
 }
 
-// Why the window cannot be tried here, if it cannot.
-std::optional<std::string> cannotRun() {
-    if (!onPath("xvfb-run") || !onPath("timeout")) return "xvfb-run is not installed";
-    if (!fs::exists(program())) return "no triform program at " + program().string();
-    if (run({program().string(), "window", "--help"}) != 0) return "triform was built without the window";
-    return std::nullopt;
-}
-
 class TempDir {
 public:
     TempDir() {
@@ -145,6 +141,20 @@ public:
 private:
     fs::path path_;
 };
+
+// Why the window cannot be tried here, if it cannot.
+std::optional<std::string> cannotRun() {
+    if (!onPath("xvfb-run") || !onPath("timeout")) return "xvfb-run is not installed";
+    if (!fs::exists(program())) return "no triform program at " + program().string();
+    // Built without the window, the program's help lists no `window` command.
+    TempDir dir;
+    const fs::path help = dir.path() / "help.txt";
+    std::ifstream in;
+    if (run({program().string(), "--help"}, help) == 0) in.open(help);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("\n  window") == std::string::npos) return "triform was built without the window";
+    return std::nullopt;
+}
 
 std::optional<Picture> readPng(const fs::path& file) {
     int w = 0, h = 0, channels = 0;
