@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints each benchmark goal with its measured ratio, from Google Benchmark JSON files."""
 import json
+import statistics
 import sys
 
 # (name, numerator, denominator, limit): the goal is numerator / denominator <= limit.
@@ -16,6 +17,7 @@ GOALS = [
 
 def main(paths):
     times = {}
+    runs = {}
     for p in paths:
         try:
             with open(p) as f:
@@ -25,8 +27,13 @@ def main(paths):
             continue
         for b in data.get("benchmarks", []):
             if b.get("run_type", "iteration") == "iteration":
-                times[b["name"]] = b["real_time"]
-                print(f"{b['name']:<40} {b['real_time']:>14.1f} {b['time_unit']}")
+                name = b.get("run_name", b["name"])
+                runs.setdefault(name, ([], b["time_unit"]))[0].append(b["real_time"])
+    # Repetitions: the median, which neither one disturbed run nor one lucky
+    # memory layout moves far.
+    for name, (ts, unit) in runs.items():
+        times[name] = statistics.median(ts)
+        print(f"{name:<40} {times[name]:>14.1f} {unit}   ({len(ts)} runs, {min(ts):.1f} .. {max(ts):.1f})")
     print()
     failed = 0
     for label, num, den, limit in GOALS:
