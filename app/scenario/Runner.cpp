@@ -316,6 +316,7 @@ private:
                 } catch (const std::exception& e) {
                     fail(c.component + "." + c.name + " (" + f.kind + ") cannot take " + formatValue(c.value) + ": " + e.what());
                 }
+                engine_->guard(comp, "onFieldsChanged", [&comp] { comp.onFieldsChanged(); });
                 break;
             }
             case CommandKind::SetGlobal: {

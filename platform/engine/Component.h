@@ -47,6 +47,9 @@ public:
     virtual void start() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+    // Fields were written by name from outside the game (a scenario, a tool):
+    // components that mirror their fields elsewhere (the physics world) refresh.
+    virtual void onFieldsChanged() {}
 
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }

@@ -46,6 +46,7 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    void onFieldsChanged() override { shapeChanged(); }
 
 protected:
     friend class PhysicsWorld;
