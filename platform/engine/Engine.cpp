@@ -273,16 +273,14 @@ void Engine::noteTransformChanged(GameObject& o) {
     changedTransforms_.emplace_back(&o);
 }
 
-std::vector<GameObject*> Engine::takeChangedTransforms() {
-    std::vector<GameObject*> out;
-    out.reserve(changedTransforms_.size());
+void Engine::takeChangedTransforms(std::vector<GameObject*>& out) {
+    out.clear();
     for (auto& r : changedTransforms_)
         if (GameObject* o = r.get()) {
             o->transformNoted_ = false;
             out.push_back(o);
         }
     changedTransforms_.clear();
-    return out;
 }
 
 void Engine::adoptRoot(GameObject& o) { roots_.push_back(&o); }

@@ -197,8 +197,9 @@ public:
 
     // ---- for engine internals and subsystems ----
     void noteTransformChanged(GameObject& o);
-    // Objects whose transform was written since the last call (each once).
-    std::vector<GameObject*> takeChangedTransforms();
+    // Objects whose transform was written since the last call (each once),
+    // into a list the caller keeps (cleared first), so no step allocates.
+    void takeChangedTransforms(std::vector<GameObject*>& out);
     void componentBecameLive(Component& c);   // onEnable bookkeeping
     void componentStoppedLive(Component& c);
     void adoptRoot(GameObject& o);

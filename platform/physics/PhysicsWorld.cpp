@@ -659,7 +659,8 @@ void PhysicsWorld::flush() {
 }
 
 void PhysicsWorld::syncTransforms() {
-    for (GameObject* x : engine_.takeChangedTransforms()) {
+    engine_.takeChangedTransforms(changedScratch_);
+    for (GameObject* x : changedScratch_) {
         const SlotInfo* s = findSlot(*x);
         if (s && s->written && s->writtenVersion == x->transform().version()) continue;  // our own write-back
         syncObject(*x);

@@ -108,6 +108,7 @@ public:
     void bodyMoved(Host& h);
 
 private:
+    std::vector<GameObject*> changedScratch_;  // reused each step
     struct SlotInfo {
         uint32_t gen = ~0u;
         uint32_t writtenVersion = 0;
