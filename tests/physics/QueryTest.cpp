@@ -15,15 +15,15 @@ class OverlapMask : public PhysicsTest, public ::testing::WithParamInterface<Mas
 
 TEST_P(OverlapMask, FindsEveryColliderOnTheMaskInStableOrder) {
     // Created in this order; three on "Shootable", one trigger among them.
-    struct Spec {
+    struct Placed {
         const char* name;
         int layer;
         bool trigger;
         glm::vec3 pos;
     };
-    for (const Spec& s : {Spec{"TankA", layers::Shootable, false, {3, 0, 0}}, Spec{"Wall", layers::Default, false, {0, 0, 2}},
-                          Spec{"TankB", layers::Shootable, true, {-2, 0, 0}}, Spec{"Far", layers::Shootable, false, {9, 0, 0}},
-                          Spec{"TankC", layers::Shootable, false, {0, 0, -4}}}) {
+    for (const Placed& s : {Placed{"TankA", layers::Shootable, false, {3, 0, 0}}, Placed{"Wall", layers::Default, false, {0, 0, 2}},
+                          Placed{"TankB", layers::Shootable, true, {-2, 0, 0}}, Placed{"Far", layers::Shootable, false, {9, 0, 0}},
+                          Placed{"TankC", layers::Shootable, false, {0, 0, -4}}}) {
         GameObject& o = staticBox(s.name, s.pos, {1, 1, 1}, s.trigger);
         o.setLayer(s.layer);
     }
