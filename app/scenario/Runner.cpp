@@ -38,17 +38,6 @@ struct ActionError : std::runtime_error {
 
 std::string inQuotes(std::string_view s) { return json(std::string(s)).dump(); }
 
-// Resolves object paths for field values and handler arguments in the scene.
-class SceneContext final : public FieldContext {
-public:
-    explicit SceneContext(Engine& e) : engine_(e) {}
-    GameObject* resolveObject(std::string_view path) override { return engine_.findPath(path); }
-    Template resolveTemplate(std::string_view) override { return {}; }
-
-private:
-    Engine& engine_;
-};
-
 // A fresh directory under the system's temporary directory, removed with it.
 class TempDir {
 public:
@@ -310,7 +299,7 @@ private:
             case CommandKind::SetField: {
                 Component& comp = component(object(c.path), c.component);
                 const FieldInfo& f = field(comp, c.name);
-                SceneContext ctx(*engine_);
+                FieldContext& ctx = engine_->sceneContext();
                 try {
                     f.set(comp, c.value, ctx);
                 } catch (const std::exception& e) {
@@ -443,7 +432,7 @@ private:
         }
         if (h->argKind.empty() && c.hasValue) fail(c.component + "." + c.name + " takes no argument");
         if (!h->argKind.empty() && !c.hasValue) fail(c.component + "." + c.name + " takes one argument (" + h->argKind + ")");
-        SceneContext ctx(*engine_);
+        FieldContext& ctx = engine_->sceneContext();
         try {
             h->call(comp, c.value, ctx);
         } catch (const LoadError& e) {
@@ -517,7 +506,7 @@ private:
             case ProbeKind::Colour: return vecJson(widget(p.path).color);
             case ProbeKind::Field: {
                 Component& comp = component(object(p.path), p.component);
-                SceneContext ctx(*engine_);
+                FieldContext& ctx = engine_->sceneContext();
                 return field(comp, p.name).get(comp, ctx);
             }
             case ProbeKind::Global: {

@@ -22,6 +22,21 @@ Engine*& currentEngine() {
 constexpr double kEpsilon = 1e-6;
 }  // namespace
 
+class EngineSceneContext final : public FieldContext {
+public:
+    EngineSceneContext(Engine& e, const std::shared_ptr<const SceneDoc>& doc) : engine_(e), doc_(doc) {}
+    GameObject* resolveObject(std::string_view path) override { return engine_.findPath(path); }
+    Template resolveTemplate(std::string_view name) override {
+        if (!doc_) return {};
+        SceneBuilder b(engine_, doc_, doc_->file, true);
+        return b.resolveTemplate(name);
+    }
+
+private:
+    Engine& engine_;
+    const std::shared_ptr<const SceneDoc>& doc_;  // the engine's current scene document
+};
+
 SubsystemRegistry& SubsystemRegistry::instance() {
     static SubsystemRegistry r;
     return r;
@@ -58,6 +73,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         recordStop(s.typeName(), where, what);
     });
     prefs_ = std::make_unique<Preferences>(config_.prefsDirectory);
+    sceneContext_ = std::make_unique<EngineSceneContext>(*this, sceneDoc_);
     for (auto& f : SubsystemRegistry::instance().factories()) subsystems_.push_back(f(*this));
     std::stable_sort(subsystems_.begin(), subsystems_.end(), [](auto& a, auto& b) { return a->order() < b->order(); });
     if (!config_.buildList.empty()) loadBuildList(config_.buildList);

@@ -165,6 +165,10 @@ public:
     // The folder the build list's file names are relative to.
     const std::filesystem::path& buildBase() const { return buildBase_; }
 
+    // Resolves field values and handler arguments that name things in the loaded
+    // scene: object paths (active or not) and the scene's templates.
+    FieldContext& sceneContext() { return *sceneContext_; }
+
     // ---- facilities ----
     Scheduler& scheduler() { return *scheduler_; }
     Random& random() { return random_; }
@@ -233,6 +237,7 @@ private:
     Random random_;
     double fixedAccumulator_ = 0;
     std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<FieldContext> sceneContext_;
     std::unique_ptr<Preferences> prefs_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
 

@@ -5,17 +5,6 @@
 namespace tri {
 
 namespace {
-// Resolves object paths in handler arguments against the running scene.
-class SceneContext final : public FieldContext {
-public:
-    explicit SceneContext(Engine& e) : engine_(e) {}
-    GameObject* resolveObject(std::string_view path) override { return engine_.findPath(path); }
-    Template resolveTemplate(std::string_view) override { return Template(); }
-
-private:
-    Engine& engine_;
-};
-
 const HandlerInfo* findHandler(const Component& c, const HandlerBinding& b) {
     if (c.destroyed()) return nullptr;
     if (!b.component.empty() && c.typeName() != b.component) return nullptr;
@@ -113,7 +102,7 @@ int Button::fire(ButtonEvent event) {
     // A copy: a handler may rebind this button or destroy its object.
     const std::vector<HandlerBinding> list(bindings(event).begin(), bindings(event).end());
     Engine& e = engine();
-    SceneContext ctx(e);
+    FieldContext& ctx = e.sceneContext();
     int completed = 0;
     for (const HandlerBinding& b : list) {
         const HandlerInfo* info = nullptr;
