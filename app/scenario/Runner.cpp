@@ -320,17 +320,25 @@ private:
                     if (v < INT32_MIN || v > INT32_MAX) fail("a whole-number preference fits in 32 bits");
                     engine_->prefs().setInt(c.path, static_cast<int>(v));
                 } else {
-                    engine_->prefs().setFloat(c.path, c.value.get<float>());
+                    float f = 0;
+                    if (!toFloat(c.value, f)) fail("a float preference must be within float range");
+                    engine_->prefs().setFloat(c.path, f);
                 }
                 break;
             case CommandKind::SetActive: object(c.path).setActive(c.value.get<bool>()); break;
             case CommandKind::SetEnabled: component(object(c.path), c.component).setEnabled(c.value.get<bool>()); break;
-            case CommandKind::SetTimeScale: engine_->setTimeScale(c.value.get<float>()); break;
+            case CommandKind::SetTimeScale: {
+                float f = 0;
+                if (!toFloat(c.value, f)) fail("the time scale must be a number within float range");
+                engine_->setTimeScale(f);
+                break;
+            }
             case CommandKind::SetFill: {
                 GameObject& o = object(c.path);
                 auto* img = o.getComponent<Image>();
                 if (!img) fail("object " + inQuotes(c.path) + " has no Image");
-                img->setFillAmount(c.value.get<float>());
+                const double d = c.value.get<double>();
+                img->setFillAmount(std::isnan(d) ? d : static_cast<float>(std::clamp(d, -1.0, 2.0)));
                 break;
             }
             case CommandKind::SetText: {

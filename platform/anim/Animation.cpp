@@ -31,9 +31,8 @@ void FieldCodec<AnimationClip>::read(AnimationClip& v, const json& j, FieldConte
         throw LoadError("a clip needs a non-empty \"name\"");
     v.name = name->get<std::string>();
     auto length = j.find("length");
-    if (length == j.end() || !length->is_number() || !(length->get<double>() > 0) || !std::isfinite(length->get<double>()))
+    if (length == j.end() || !toFloat(*length, v.length) || !(v.length > 0))
         throw LoadError("clip '" + v.name + "' needs a \"length\" in seconds greater than 0");
-    v.length = length->get<float>();
     if (auto wrap = j.find("wrap"); wrap != j.end()) {
         const std::string w = wrap->is_string() ? wrap->get<std::string>() : "";
         if (w == "loop")
@@ -46,9 +45,7 @@ void FieldCodec<AnimationClip>::read(AnimationClip& v, const json& j, FieldConte
             throw LoadError("clip '" + v.name + "': \"wrap\" must be \"loop\", \"once\" or \"clamp\"");
     }
     if (auto speed = j.find("speed"); speed != j.end()) {
-        if (!speed->is_number() || !std::isfinite(speed->get<double>()))
-            throw LoadError("clip '" + v.name + "': \"speed\" must be a number");
-        v.speed = speed->get<float>();
+        if (!toFloat(*speed, v.speed)) throw LoadError("clip '" + v.name + "': \"speed\" must be a number");
     }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "length" && it.key() != "wrap" && it.key() != "speed")

@@ -1,5 +1,6 @@
 #include "platform/engine/SceneBuilder.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -33,9 +34,10 @@ const json* findObjectJson(const json& objects, std::string_view path) {
 glm::vec3 readVec3(const json& j, const char* what) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
         throw LoadError(std::string(what) + ": expected [x, y, z]");
-    glm::vec3 v(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-        throw LoadError(std::string(what) + ": expected finite numbers");
+    glm::vec3 v;
+    for (int i = 0; i < 3; ++i) {
+        if (!toFloat(j[static_cast<size_t>(i)], v[i])) throw LoadError(std::string(what) + ": expected numbers within float range");
+    }
     return v;
 }
 }  // namespace

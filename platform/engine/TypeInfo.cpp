@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -69,11 +70,17 @@ void FieldCodec<int>::read(int& v, const json& j, FieldContext&) {
     }
 }
 
+bool toFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 void FieldCodec<float>::read(float& v, const json& j, FieldContext&) {
     if (!j.is_number()) throw LoadError("expected a number");
-    const double d = j.get<double>();
-    if (!std::isfinite(d)) throw LoadError("expected a finite number");
-    v = static_cast<float>(d);
+    if (!toFloat(j, v)) throw LoadError("expected a number within float range");
 }
 
 void FieldCodec<double>::read(double& v, const json& j, FieldContext&) {

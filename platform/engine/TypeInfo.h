@@ -106,6 +106,10 @@ private:
     std::vector<const TypeInfo*> types_;
 };
 
+// A JSON number as a float. False when it is not a finite number within float's
+// range (converting a double beyond that range is undefined behaviour).
+bool toFloat(const json& j, float& out);
+
 // ---- field codecs: json <-> C++ field types ---------------------------------
 
 template <class M, class = void>
@@ -158,7 +162,7 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
         if (!j.is_array() || j.size() != N) throw LoadError("expected an array of " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) throw LoadError("expected an array of " + std::to_string(N) + " numbers");
-            v[i] = j[i].get<float>();
+            if (!toFloat(j[i], v[i])) throw LoadError("expected numbers within float range");
         }
     }
     static json write(const glm::vec<N, float, glm::defaultp>& v, const FieldContext&) {

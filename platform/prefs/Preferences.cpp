@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/TypeInfo.h"
 
 namespace tri {
 
@@ -50,8 +51,8 @@ void Preferences::load() {
             for (auto& [k, v] : doc.items()) {
                 if (v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX)
                     values[k] = Value{false, v.get<int>(), 0};
-                else if (v.is_number_float())
-                    values[k] = Value{true, 0, v.get<float>()};
+                else if (float f = 0; v.is_number_float() && toFloat(v, f))
+                    values[k] = Value{true, 0, f};
                 else
                     throw std::runtime_error("bad value for key '" + k + "'");
             }

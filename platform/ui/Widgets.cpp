@@ -1,6 +1,8 @@
 #include "platform/ui/Widgets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
@@ -14,7 +16,9 @@ void UnitFloat::set(float v) {
 
 void FieldCodec<UnitFloat>::read(UnitFloat& v, const json& j, FieldContext&) {
     if (!j.is_number()) throw LoadError("expected a number (kept within 0..1)");
-    v.set(j.get<float>());
+    // Clamp in double first: a huge value is 1, not an undefined conversion.
+    const double d = j.get<double>();
+    v.set(std::isnan(d) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(std::clamp(d, 0.0, 1.0)));
 }
 
 ScreenRect Widget::rect() const {

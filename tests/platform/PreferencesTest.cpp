@@ -69,3 +69,14 @@ TEST(Preferences, CorruptFileIsSetAsideReportedAndDefaultsUsed) {
     Preferences q(dir);
     EXPECT_EQ(q.getInt("Level"), 2);
 }
+
+TEST(Preferences, ValuesAFloatCannotHoldMakeTheFileCorrupt) {
+    const fs::path dir = freshDir("range");
+    fs::create_directories(dir);
+    { std::ofstream(dir / "prefs.json") << R"({"Level": 3, "score": 1e300})"; }
+    LogCapture cap;
+    Preferences p(dir);
+    EXPECT_EQ(p.getInt("Level"), 0);
+    EXPECT_EQ(p.getFloat("score"), 0.0f);
+    EXPECT_EQ(cap.diagnostics().size(), 1u);
+}

@@ -91,6 +91,9 @@ TEST(Scenes, LoaderErrorsNameFileObjectComponentAndFieldAndBuildNothing) {
         {R"({"objects": [{"name": "A", "components": [{"type": "NoSuchScript"}]}]})",
          "component 'NoSuchScript': no component or script of that type"},
         {R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", "object 'A': unknown key 'positon'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "speed": -1e300}]}]})",
+         "field 'speed': expected a number within float range"},
+        {R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})", "position: expected numbers within float range"},
         {R"({"objects": [{"name": "A"}, )", "not valid JSON"},
     };
     for (const Case& c : cases) {
