@@ -106,6 +106,18 @@ void Transform::setRotation(const glm::quat& q) {
         setLocalRotation(q);
 }
 
+void Transform::setPositionQuietly(const glm::vec3& p) {
+    GameObject* par = owner_.parent();
+    localPos_ = par ? par->transform().inverseTransformPoint(p) : p;
+    ++version_;
+}
+
+void Transform::setRotationQuietly(const glm::quat& q) {
+    GameObject* par = owner_.parent();
+    localRot_ = glm::normalize(par ? glm::inverse(par->transform().rotation()) * q : q);
+    ++version_;
+}
+
 void Transform::translate(const glm::vec3& d, Space space) {
     setPosition(position() + (space == Space::Self ? rotation() * d : d));
 }

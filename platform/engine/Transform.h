@@ -40,6 +40,12 @@ public:
     glm::vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
     void setEulerAngles(const glm::vec3& e) { setRotation(quatFromEuler(e)); }
     glm::mat4 localToWorld() const;
+    // World pose writes for a system that mirrors poses itself (the physics
+    // write-back of moved bodies): they bump version() like any write but do not
+    // tell the engine, so the writer is not handed its own writes back. Scripts
+    // use setPosition/setRotation.
+    void setPositionQuietly(const glm::vec3& p);
+    void setRotationQuietly(const glm::quat& q);
     glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
 
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }

@@ -26,21 +26,6 @@ PhysicsWorld* gStepping = nullptr;
 // Closer than this counts as touching for queries (metres).
 constexpr float kTouchSlop = 1e-4f;
 
-// Keeps the pose of a dynamic or kinematic body between Bullet and us. Bullet
-// calls setWorldTransform only for dynamic bodies that moved in the step, which
-// is what makes the write-back per body that moved; for a kinematic body it
-// reads the target pose from here at the start of every step.
-struct BodyMotion final : btMotionState {
-    Host* host = nullptr;
-    PhysicsWorld* world = nullptr;
-    btTransform pose = btTransform::getIdentity();
-    void getWorldTransform(btTransform& t) const override { t = pose; }
-    void setWorldTransform(const btTransform& t) override {
-        pose = t;
-        world->bodyMoved(*host);
-    }
-};
-
 std::string where(const Component& c) { return c.typeName() + " on '" + c.gameObject().path() + "'"; }
 
 bool isScriptLive(const Component& c) { return c.type().isScript && !c.destroyed() && c.isActiveAndEnabled(); }
@@ -285,7 +270,7 @@ btTransform PhysicsWorld::framePose(const GameObject& o, bool& ok) const {
     return ok ? toBt(p, q) : btTransform::getIdentity();
 }
 
-bool PhysicsWorld::shapeFor(Collider& c, const glm::vec3& scale, std::unique_ptr<btCollisionShape>& out) {
+bool PhysicsWorld::shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr<btCollisionShape>& out) {
     Collider::ShapeDesc d;
     std::string why;
     if (!c.describeShape(glm::abs(scale), d, why)) {
@@ -293,25 +278,52 @@ bool PhysicsWorld::shapeFor(Collider& c, const glm::vec3& scale, std::unique_ptr
         c.rejected_ = true;
         return false;
     }
+    // Colliders of the same shape and size share one Bullet shape (a volley of
+    // shells is one sphere): Bullet never changes a shape it is given, and the
+    // step then reads one shape instead of one per body.
+    ShapeKey key{};
+    key.shape = static_cast<int>(d.shape);
     switch (d.shape) {
         case Collider::Shape::Box:
-            out = std::make_unique<btBoxShape>(toBt(d.halfExtents));
+            key.dims = {d.halfExtents.x, d.halfExtents.y, d.halfExtents.z};
             break;
         case Collider::Shape::Sphere:
-            out = std::make_unique<btSphereShape>(d.radius);
+            key.dims = {d.radius, 0, 0};
+            break;
+        case Collider::Shape::Capsule:
+            key.dims = {d.radius, d.height, 0};
+            key.axis = d.axis;
+            break;
+    }
+    std::weak_ptr<btCollisionShape>& cached = shapeCache_[key];
+    if ((out = cached.lock())) return true;
+    btCollisionShape* made = nullptr;
+    switch (d.shape) {
+        case Collider::Shape::Box:
+            made = new btBoxShape(toBt(d.halfExtents));
+            break;
+        case Collider::Shape::Sphere:
+            made = new btSphereShape(d.radius);
             break;
         case Collider::Shape::Capsule: {
             const float cyl = d.height - 2 * d.radius;
             if (cyl <= 0)
-                out = std::make_unique<btSphereShape>(d.radius);
+                made = new btSphereShape(d.radius);
             else if (d.axis == 0)
-                out = std::make_unique<btCapsuleShapeX>(d.radius, cyl);
+                made = new btCapsuleShapeX(d.radius, cyl);
             else if (d.axis == 2)
-                out = std::make_unique<btCapsuleShapeZ>(d.radius, cyl);
+                made = new btCapsuleShapeZ(d.radius, cyl);
             else
-                out = std::make_unique<btCapsuleShape>(d.radius, cyl);
+                made = new btCapsuleShape(d.radius, cyl);
             break;
         }
+    }
+    out.reset(made);
+    cached = out;
+    // Sizes no longer used leave the cache once it has doubled.
+    if (shapeCache_.size() > 2 * shapeCacheLive_ + 64) {
+        std::erase_if(shapeCache_, [](const auto& e) { return e.second.expired(); });
+        shapeCacheLive_ = shapeCache_.size();
     }
     return true;
 }
@@ -350,7 +362,7 @@ void PhysicsWorld::buildStatic(Collider& c) {
         return;
     }
     const glm::vec3 scale = o.transform().lossyScale();
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;
     if (!shapeFor(c, scale, shape)) return;
 
     auto* h = new Host;
@@ -450,9 +462,9 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     // solid one (a shell), which makes the whole body a trigger.
     const bool triggerBody = solids.empty();
     std::vector<Collider*>& own = triggerBody ? triggers : solids;
-    std::vector<std::pair<std::unique_ptr<btCollisionShape>, btTransform>> parts;
+    std::vector<std::pair<std::shared_ptr<btCollisionShape>, btTransform>> parts;
     for (Collider* c : own) {
-        std::unique_ptr<btCollisionShape> s;
+        std::shared_ptr<btCollisionShape> s;
         bool fine;
         const btTransform rel = relPose(*c, fine);
         if (!fine || !shapeFor(*c, c->gameObject().transform().lossyScale(), s)) continue;
@@ -488,11 +500,9 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     btVector3 inertia(0, 0, 0);
     if (!kinematic) root->calculateLocalInertia(mass, inertia);
 
-    auto motion = std::make_unique<BodyMotion>();
-    motion->host = h;
-    motion->world = this;
-    motion->pose = pose;
-    btRigidBody::btRigidBodyConstructionInfo ci(mass, motion.get(), root, inertia);
+    h->world = this;
+    h->pose = pose;
+    btRigidBody::btRigidBodyConstructionInfo ci(mass, h, root, inertia);
     ci.m_linearDamping = std::clamp(std::isfinite(rb.drag_) ? rb.drag_ : 0.0f, 0.0f, 1.0f);
     ci.m_angularDamping = std::clamp(std::isfinite(rb.angularDrag_) ? rb.angularDrag_ : 0.0f, 0.0f, 1.0f);
     auto body = std::make_unique<btRigidBody>(ci);
@@ -503,7 +513,6 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     if (triggerBody) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body->setCollisionFlags(flags);
     if (rb.freezeRotation_) body->setAngularFactor(0);
-    h->motion = std::move(motion);
     h->object = std::move(body);
     auto* bt = btRigidBody::upcast(h->object.get());
     const bool touches = !h->colliders.empty();
@@ -525,7 +534,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     // objects, moved with the body after every step.
     if (!triggerBody) {
         for (Collider* c : triggers) {
-            std::unique_ptr<btCollisionShape> s;
+            std::shared_ptr<btCollisionShape> s;
             bool fine;
             const btTransform rel = relPose(*c, fine);
             if (!fine || !shapeFor(*c, c->gameObject().transform().lossyScale(), s)) continue;
@@ -660,11 +669,8 @@ void PhysicsWorld::flush() {
 
 void PhysicsWorld::syncTransforms() {
     engine_.takeChangedTransforms(changedScratch_);
-    for (GameObject* x : changedScratch_) {
-        const SlotInfo* s = findSlot(*x);
-        if (s && s->written && s->writtenVersion == x->transform().version()) continue;  // our own write-back
-        syncObject(*x);
-    }
+    // Our own write-back is quiet (see writeBack): only what scripts moved is here.
+    for (GameObject* x : changedScratch_) syncObject(*x);
 }
 
 void PhysicsWorld::syncObject(GameObject& changed) {
@@ -707,8 +713,7 @@ void PhysicsWorld::updateHostPose(Host& h) {
             break;
         case Host::Kind::Body: {
             auto* rb = btRigidBody::upcast(h.object.get());
-            auto* m = static_cast<BodyMotion*>(h.motion.get());
-            m->pose = pose;  // a kinematic body moves there in the next step
+            h.pose = pose;  // a kinematic body moves there in the next step
             h.writtenRotation = pose.getRotation();  // the transform holds it now
             if (!rb->isKinematicObject()) {
                 rb->setWorldTransform(pose);
@@ -751,6 +756,11 @@ void PhysicsWorld::rebuildDirty() {
     }
 }
 
+void Host::setWorldTransform(const btTransform& t) {
+    pose = t;
+    world->bodyMoved(*this);
+}
+
 void PhysicsWorld::bodyMoved(Host& h) {
     if (h.queuedMoved) return;
     h.queuedMoved = true;
@@ -760,18 +770,17 @@ void PhysicsWorld::bodyMoved(Host& h) {
 void PhysicsWorld::writeBack() {
     for (Host* h : movedBodies_) {
         h->queuedMoved = false;
-        const btTransform& t = static_cast<BodyMotion*>(h->motion.get())->pose;
+        const btTransform& t = h->pose;
+        // Quiet writes: Bullet already has this pose, so the engine need not hand
+        // the object back to the next flush as moved.
         Transform& tr = h->frame->transform();
-        tr.setPosition(toGlm(t.getOrigin()));
+        tr.setPositionQuietly(toGlm(t.getOrigin()));
         // A shell in straight flight keeps its rotation: skip the write.
         const btQuaternion q = t.getRotation();
         if (!(q == h->writtenRotation)) {
-            tr.setRotation(toGlm(q));
+            tr.setRotationQuietly(toGlm(q));
             h->writtenRotation = q;
         }
-        SlotInfo& s = slot(*h->frame);
-        s.writtenVersion = tr.version();
-        s.written = true;
         for (Host* f : h->followers) f->object->setWorldTransform(t * f->offset);
     }
     movedBodies_.clear();

@@ -16,6 +16,8 @@
 // manifold gains its first point or loses its last, we mark that pair, and
 // after the step each marked pair is compared with what was last reported.
 // Nothing scans all pairs or all objects.
+#include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -32,27 +34,38 @@ namespace tri {
 
 class Collider;
 class CharacterController;
+class PhysicsWorld;
 class HandBrakeControl;
 class ParticleSystem;
 class Rigidbody;
 class VehicleController;
 
-// A Bullet collision object and the colliders it carries (internal).
-struct Host {
+// A Bullet collision object and the colliders it carries (internal). A body's
+// host is also its motion state: the pose Bullet hands back after a step and
+// what the write-back reads next to it share one allocation.
+struct Host final : btMotionState {
     enum class Kind : uint8_t { Static, Body, Follower, Character };
+    // Body: the pose between Bullet and us. Bullet calls setWorldTransform only
+    // for dynamic bodies that moved in the step, which is what makes the
+    // write-back per body that moved; for a kinematic body it reads the target
+    // pose from here at the start of every step.
+    btTransform pose = btTransform::getIdentity();
+    PhysicsWorld* world = nullptr;  // Body
+    GameObject* frame = nullptr;  // whose pose it follows
+    bool queuedMoved = false;
     Kind kind = Kind::Static;
     bool moving = false;   // in the moving group
-    GameObject* frame = nullptr;  // whose pose it follows
+    btQuaternion writtenRotation{0, 0, 0, 0};  // Body: the rotation last written to the transform
     Rigidbody* body = nullptr;    // Body, Follower
     Host* owner = nullptr;        // Follower: the body's host
     btTransform offset = btTransform::getIdentity();  // shape pose relative to the frame (Follower: to the body)
     std::unique_ptr<btCollisionObject> object;
-    std::unique_ptr<btMotionState> motion;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::shared_ptr<btCollisionShape>> shapes;  // leaves may be shared with other hosts
     std::vector<Collider*> colliders;  // by child index; nullptr where one left
     std::vector<Host*> followers;      // Body
-    bool queuedMoved = false;
-    btQuaternion writtenRotation{0, 0, 0, 0};  // Body: the rotation last written to the transform
+
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform& t) override;
 };
 
 class PhysicsWorld final : public Subsystem {
@@ -111,8 +124,6 @@ private:
     std::vector<GameObject*> changedScratch_;  // reused each step
     struct SlotInfo {
         uint32_t gen = ~0u;
-        uint32_t writtenVersion = 0;
-        bool written = false;  // writtenVersion is ours
         bool moved = false;    // a script has moved this object: its static colliders are moving ones
         std::vector<Host*> hosts;     // hosts framed on this object
         std::vector<Ref<Rigidbody>> attached;  // bodies on a parent that carry colliders of this object
@@ -167,13 +178,21 @@ private:
     Pair* findPair(uint64_t key);
     void erasePair(uint64_t key);
     void queuePair(uint64_t key, Pair& p);
-    bool shapeFor(Collider& c, const glm::vec3& scale, std::unique_ptr<btCollisionShape>& out);
+    bool shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr<btCollisionShape>& out);
     btTransform framePose(const GameObject& o, bool& ok) const;
     void contactQuery(btCollisionObject& probe, LayerMask mask, QueryTriggers triggers,
                       const std::function<void(Collider&)>& hit);
 
     Engine& engine_;
     BulletWorld bullet_;
+    struct ShapeKey {
+        int shape = 0;
+        int axis = 0;
+        std::array<float, 3> dims{};
+        auto operator<=>(const ShapeKey&) const = default;
+    };
+    std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapeCache_;
+    size_t shapeCacheLive_ = 0;
     std::unordered_set<Host*> hosts_;  // owner
     size_t hostCount_ = 0;
 
