@@ -110,6 +110,10 @@ void BM_TriggerStep(benchmark::State& state) {
     state.counters["enters_per_step"] = static_cast<double>(enters) / static_cast<double>(step);
     state.counters["pairs"] = world.bullet().getPairCache()->getNumOverlappingPairs();
     state.counters["manifolds"] = world.bullet().getDispatcher()->getNumManifolds();
+    // Broadphase leaves in Bullet's moving and resting trees: both worlds should match.
+    auto* bp = static_cast<btDbvtBroadphase*>(world.bullet().getBroadphase());
+    state.counters["moving_leaves"] = bp->m_sets[0].m_leaves;
+    state.counters["resting_leaves"] = bp->m_sets[1].m_leaves;
 }
 
 void BM_BulletStepOnly(benchmark::State& state) {
@@ -164,6 +168,8 @@ void BM_BulletStepOnly(benchmark::State& state) {
     for (auto _ : state) oneStep();
     state.counters["pairs"] = world.getPairCache()->getNumOverlappingPairs();
     state.counters["manifolds"] = world.getDispatcher()->getNumManifolds();
+    state.counters["moving_leaves"] = bw.broadphase.m_sets[0].m_leaves;
+    state.counters["resting_leaves"] = bw.broadphase.m_sets[1].m_leaves;
     for (auto& b : bodies) world.removeRigidBody(b.get());
     for (auto& o : objects) world.removeCollisionObject(o.get());
 }

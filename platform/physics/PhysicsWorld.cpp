@@ -336,6 +336,9 @@ static btTransform characterPose(const CharacterController& cc, const btTransfor
 }
 
 void PhysicsWorld::addToBullet(Host& h, int group, int mask) {
+    // A host of one collider keeps that collider's id on the Bullet object, so
+    // the contact callbacks find it without reading the host (see colliderOf).
+    h.object->setUserIndex(h.colliders.size() == 1 && h.colliders[0] ? static_cast<int>(h.colliders[0]->id_) : -1);
     if (auto* rb = btRigidBody::upcast(h.object.get()))
         bullet_.world.addRigidBody(rb, group, mask);
     else
@@ -651,6 +654,10 @@ void PhysicsWorld::promoteToMoving(Host& h) {
 
 Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int child) const {
     const auto* h = static_cast<const Host*>(o->getUserPointer());
+    // The id kept on the object holds while that collider is still carried by
+    // this host (ids are reused, and a collider may have left since).
+    if (const int id = o->getUserIndex(); id > 0 && static_cast<size_t>(id) < colliderById_.size())
+        if (Collider* c = colliderById_[static_cast<size_t>(id)]; h && c && c->host_ == h && c->child_ == 0) return c;
     if (!h || h->colliders.empty()) return nullptr;
     if (h->colliders.size() == 1) return h->colliders[0];
     if (child < 0 || static_cast<size_t>(child) >= h->colliders.size()) return nullptr;
@@ -868,8 +875,9 @@ void PhysicsWorld::manifoldEnded(const btPersistentManifold& m) {
     if (a == 0 || b == 0 || a >= colliderById_.size() || b >= colliderById_.size()) return;
     Collider* c0 = colliderById_[a];
     Collider* c1 = colliderById_[b];
-    if (!c0 || !c1 || !c0->host_ || !c1->host_ || c0->host_->object.get() != m.getBody0() ||
-        c1->host_->object.get() != m.getBody1())
+    // A host's Bullet object points back at it.
+    if (!c0 || !c1 || !c0->host_ || !c1->host_ || c0->host_ != m.getBody0()->getUserPointer() ||
+        c1->host_ != m.getBody1()->getUserPointer())
         return;
     auto& mm = const_cast<btPersistentManifold&>(m);
     mm.m_companionIdA = mm.m_companionIdB = 0;
