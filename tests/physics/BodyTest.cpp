@@ -1,4 +1,5 @@
 // Rigid bodies: the four force modes, kinematic bodies, explosions and bad input.
+#include <algorithm>
 #include <cmath>
 
 #include "PhysicsFixture.h"
@@ -186,4 +187,37 @@ TEST_F(PhysicsTest, RestingBodyFallsWhenItsSupportGoes) {
 }
 
 }  // namespace
+}  // namespace tri::test
+
+namespace tri::test {
+
+// The world's own pose write-back is not a script's move: it moves the transform
+// (its version changes) without handing the body back to the next step's sync.
+TEST_F(PhysicsTest, WriteBackMovesTheTransformWithoutMarkingItChanged) {
+    GameObject& s = shell("Shell", {0, 1, 0}, {0, 0, 15});
+    steps(1);
+    std::vector<GameObject*> changed;
+    engine.takeChangedTransforms(changed);
+    const uint32_t before = s.transform().version();
+    const float zBefore = s.transform().position().z;
+    steps(1);
+    engine.takeChangedTransforms(changed);
+    EXPECT_GT(s.transform().position().z, zBefore + 0.2f);
+    EXPECT_NE(s.transform().version(), before);
+    EXPECT_TRUE(std::find(changed.begin(), changed.end(), &s) == changed.end());
+}
+
+// Colliders of one size share a shape inside the world; resizing one must not
+// resize the other.
+TEST_F(PhysicsTest, ResizingOneOfTwoSameSizeCollidersLeavesTheOtherAlone) {
+    GameObject& a = staticBox("A", {-5, 0, 0}, {1, 1, 1});
+    GameObject& b = staticBox("B", {5, 0, 0}, {1, 1, 1});
+    steps(1);
+    a.getComponent<BoxCollider>()->setSize({6, 1, 1});
+    steps(1);
+    EXPECT_EQ(Physics::overlapSphere(engine, {-2.2f, 0, 0}, 0.1f).size(), 1u);  // A now reaches -2
+    EXPECT_TRUE(Physics::overlapSphere(engine, {2.2f, 0, 0}, 0.1f).empty());    // B still ends at 4.5
+    (void)b;
+}
+
 }  // namespace tri::test
