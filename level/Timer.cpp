@@ -8,7 +8,7 @@ namespace tri {
 void Timer::update() {
     Text->setColor(colors::white);
     Text->setText(formatRounded(timer));  // the value before this frame's decrement
-    if (timer >= 0) timer -= frameTime();
+    if (timer >= 0) timer -= deltaTime();
     if (timer < kRedBelowSeconds) Text->setColor(colors::red);
     if (timer < 0) {
         gameoverpanel->setActive(true);
@@ -17,11 +17,6 @@ void Timer::update() {
         engine().setTimeScale(0.0f);
     }
 }
-
-// The frame's time is fixed when the frame begins; a button handler that stopped
-// time earlier in this frame (the reset button, a pause) must not let this
-// frame's time still run the countdown out.
-float Timer::frameTime() const { return engine().timeScale() > 0 ? deltaTime() : 0.0f; }
 
 void Timer::Resettimre() {
     timer = 0;

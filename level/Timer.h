@@ -33,9 +33,6 @@ public:
     // Empties the countdown and stops time; it runs out on the first frame
     // after the time scale returns to 1.
     void Resettimre();
-
-private:
-    float frameTime() const;
 };
 
 }  // namespace tri

@@ -92,6 +92,14 @@ Engine* Engine::current() { return currentEngine(); }
 void Engine::setTimeScale(float s) {
     if (!std::isfinite(s) || s < 0) s = 0;  // negative or NaN scales stop time rather than run it backwards
     time_.timeScale = s;
+    // The rest of this frame's steps see the new scale: a handler that stops time
+    // stops the movement and countdowns of the updates that follow it.
+    if (!time_.inFixedStep) time_.deltaTime = frameGameTime();
+}
+
+float Engine::frameGameTime() const {
+    return static_cast<float>(std::min(static_cast<double>(time_.unscaledDeltaTime), static_cast<double>(time_.maximumDeltaTime)) *
+                              time_.timeScale);
 }
 
 // ---- the frame ------------------------------------------------------------------------
@@ -102,7 +110,7 @@ void Engine::runFrame(double realDt) {
     switchScene();
 
     time_.unscaledDeltaTime = static_cast<float>(realDt);
-    time_.deltaTime = static_cast<float>(std::min(realDt, static_cast<double>(time_.maximumDeltaTime)) * time_.timeScale);
+    time_.deltaTime = frameGameTime();
     time_.unscaledTime += realDt;
     time_.time += time_.deltaTime;
     time_.timeSinceLevelLoad += time_.deltaTime;
@@ -139,13 +147,12 @@ void Engine::runFrame(double realDt) {
 
 void Engine::runFixedStep() {
     time_.inFixedStep = true;
-    const float frameDt = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
     runPendingStarts();
     dispatch(0, "fixedUpdate", [](Script* s) { s->fixedUpdate(); });
     for (auto& s : subsystems_) s->physicsStep(time_.fixedDeltaTime);
-    time_.deltaTime = frameDt;
     time_.inFixedStep = false;
+    time_.deltaTime = frameGameTime();  // a fixedUpdate may have changed the scale
 }
 
 void Engine::runFrames(int frames, double realDt) {
@@ -610,7 +617,6 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
     st->buildIndex = buildIndex;
     st->name = build_[static_cast<size_t>(buildIndex)].name;
     st->file = buildBase_ / build_[static_cast<size_t>(buildIndex)].file;
-    std::weak_ptr<AsyncLoad::State> weak = st;
     AsyncLoad::State* raw = st.get();
     st->worker = std::thread([raw] {
         // Read in chunks so the progress bar moves on large scenes.
@@ -650,7 +656,6 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
         raw->progress = 0.9f;
         raw->parsed = true;
     });
-    (void)weak;
     pendingAsync_ = load;
     pendingIndex_ = -1;
     return load;

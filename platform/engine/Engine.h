@@ -215,6 +215,7 @@ private:
     friend class AsyncLoad;
 
     void runPendingStarts();
+    float frameGameTime() const;  // this frame's real time, capped, times the scale
     void switchScene();
     bool installScene(std::shared_ptr<SceneDoc> doc, int buildIndex);
     void unloadScene();
