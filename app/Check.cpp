@@ -126,10 +126,14 @@ struct Checker {
                 if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
             std::sort(files.begin(), files.end());
             // Build lists first, so their scenes are checked (and played) once, in build order.
-            for (auto& f : files)
-                if (isBuildList(f)) checkBuildList(f);
-            for (auto& f : files)
-                if (!isBuildList(f)) checkScene(f);
+            std::vector<fs::path> scenes;
+            for (auto& f : files) {
+                if (isBuildList(f))
+                    checkBuildList(f);
+                else
+                    scenes.push_back(f);
+            }
+            for (auto& f : scenes) checkScene(f);
         } else if (!fs::exists(p, ec)) {
             problem(p.string() + ": no such file or directory");
         } else if (isBuildList(p)) {

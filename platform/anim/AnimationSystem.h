@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/LiveSet.h"
 
 namespace tri {
 
@@ -15,16 +15,16 @@ class AnimationSystem final : public Subsystem {
 public:
     explicit AnimationSystem(Engine& engine) : engine_(engine) {}
 
-    void add(Animation& a);
-    void remove(Animation& a);
+    void add(Animation& a) { live_.add(a); }
+    void remove(Animation& a) { live_.remove(a); }
     // Live components (for the window and diagnostics).
-    std::vector<Animation*> live() const;
+    std::vector<Animation*> live() const { return live_.live(); }
 
     void endFrame() override;
 
 private:
     Engine& engine_;
-    std::vector<Ref<Animation>> live_;
+    LiveSet<Animation> live_;
 };
 
 }  // namespace tri

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/LiveSet.h"
 
 namespace tri {
 
@@ -13,15 +13,15 @@ class AudioSystem final : public Subsystem {
 public:
     explicit AudioSystem(Engine& engine) : engine_(engine) {}
 
-    void add(AudioSource& s);
-    void remove(AudioSource& s);
-    std::vector<AudioSource*> live() const;
+    void add(AudioSource& s) { live_.add(s); }
+    void remove(AudioSource& s) { live_.remove(s); }
+    std::vector<AudioSource*> live() const { return live_.live(); }
 
     void endFrame() override;
 
 private:
     Engine& engine_;
-    std::vector<Ref<AudioSource>> live_;
+    LiveSet<AudioSource> live_;
 };
 
 }  // namespace tri

@@ -342,41 +342,32 @@ GameObject& Engine::createObject(std::string name, GameObject* parent, bool acti
     return ref;
 }
 
-GameObject& Engine::spawn(const Template& t) {
+std::vector<std::unique_ptr<GameObject>> Engine::buildTemplate(const Template& t) {
     if (!t.valid()) throwMissing(t.label(), "template");
     SceneBuilder b(*this, sceneDoc_, t.data()->sourceFile, true);
-    std::vector<std::unique_ptr<GameObject>> built;
     try {
-        built = b.build(t.data()->object);
+        return b.build(t.data()->object);
     } catch (const LoadError& e) {
         throw MissingReference(std::string("template '") + t.name() + "' cannot be built: " + e.what());
     }
+}
+
+GameObject& Engine::spawn(const Template& t) {
+    auto built = buildTemplate(t);
     GameObject& root = *built.front();
     attachBuilt(built, nullptr);
     return root;
 }
 
 GameObject& Engine::spawn(const Template& t, const glm::vec3& position, const glm::quat& rotation, GameObject* parent) {
-    if (!t.valid()) throwMissing(t.label(), "template");
-    SceneBuilder b(*this, sceneDoc_, t.data()->sourceFile, true);
-    std::vector<std::unique_ptr<GameObject>> built;
-    try {
-        built = b.build(t.data()->object);
-    } catch (const LoadError& e) {
-        throw MissingReference(std::string("template '") + t.name() + "' cannot be built: " + e.what());
-    }
+    auto built = buildTemplate(t);
     GameObject& root = *built.front();
     // Place before activation so awake/onEnable see the final pose; the parent's
     // transform turns the world pose into the local one.
-    if (parent) {
-        root.parent_ = parent;
-        root.transform_.setPosition(position);
-        root.transform_.setRotation(rotation);
-        root.parent_ = nullptr;
-    } else {
-        root.transform_.setLocalPosition(position);
-        root.transform_.setLocalRotation(rotation);
-    }
+    root.parent_ = parent;
+    root.transform_.setPosition(position);
+    root.transform_.setRotation(rotation);
+    root.parent_ = nullptr;
     attachBuilt(built, parent);
     return root;
 }
@@ -405,8 +396,9 @@ void Engine::processDestruction() {
     }
 }
 
-void Engine::destroyComponentNow(Component& c) {
-    if (c.destroyed_) return;
+// onDisable and onDestroy, then its sequences and calls end and it leaves the
+// dispatch lists; the memory is freed by the caller.
+void Engine::retire(Component& c) {
     if (c.live_) componentStoppedLive(c);
     if (c.awoken_) guard(c, "onDestroy", [&c] { c.onDestroy(); });
     c.destroyed_ = true;
@@ -416,6 +408,11 @@ void Engine::destroyComponentNow(Component& c) {
         scheduler_->cancelAll(s);
         removeScript(s);
     }
+}
+
+void Engine::destroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    retire(c);
     auto& v = c.object_->components_;
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it->get() == &c) {
@@ -441,16 +438,7 @@ std::vector<GameObject*> Engine::tearDown(GameObject& o) {
         GameObject* x = *it;
         for (size_t i = x->components_.size(); i-- > 0;) {
             Component& c = *x->components_[i];
-            if (c.destroyed_) continue;
-            if (c.live_) componentStoppedLive(c);
-            if (c.awoken_) guard(c, "onDestroy", [&c] { c.onDestroy(); });
-            c.destroyed_ = true;
-            if (c.isScript_) {
-                auto& s = static_cast<Script&>(c);
-                scheduler_->stopAll(s);
-                scheduler_->cancelAll(s);
-                removeScript(s);
-            }
+            if (!c.destroyed_) retire(c);
         }
     }
     return subtree;

@@ -222,6 +222,8 @@ private:
     void destroyNow(GameObject& o);
     std::vector<GameObject*> tearDown(GameObject& o);  // hooks and flags, no freeing
     void destroyComponentNow(Component& c);
+    void retire(Component& c);
+    std::vector<std::unique_ptr<GameObject>> buildTemplate(const Template& t);
     void processDestruction();
     bool queueSceneSwitch(int buildIndex);
     void sortScripts();

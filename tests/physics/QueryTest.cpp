@@ -156,13 +156,6 @@ TEST_F(PhysicsTest, ComponentsLoadFromSceneFilesByTypeName) {
 }  // namespace tri::test
 
 namespace tri::test {
-namespace {
-struct NoScene : FieldContext {
-    GameObject* resolveObject(std::string_view) override { return nullptr; }
-    Template resolveTemplate(std::string_view) override { return {}; }
-};
-}  // namespace
-
 // A size written by name (a scenario, a tool) reaches the physics world once the
 // component hears its fields changed.
 TEST_F(PhysicsTest, FieldsWrittenByNameReachTheWorld) {
@@ -170,8 +163,7 @@ TEST_F(PhysicsTest, FieldsWrittenByNameReachTheWorld) {
     auto& sphere = o.addComponent<SphereCollider>();
     steps(1);
     EXPECT_TRUE(Physics::overlapSphere(engine, {0, 0, 0}, 1).empty());
-    NoScene ctx;
-    sphere.type().field("radius")->set(sphere, 3.5, ctx);
+    sphere.type().field("radius")->set(sphere, 3.5, engine.sceneContext());
     sphere.onFieldsChanged();
     steps(1);
     EXPECT_EQ(Physics::overlapSphere(engine, {0, 0, 0}, 1).size(), 1u);

@@ -39,11 +39,7 @@ TEST(FailureModel, MissingReferenceStopsTheHandlerAfterWhatRanAndTheNextHooksRun
     const HandlerInfo* press = s.type().handler("Press");
     ASSERT_NE(press, nullptr);
     const bool finished = e.guard(s, "Press", [&] {
-        struct NoCtx : FieldContext {
-            GameObject* resolveObject(std::string_view) override { return nullptr; }
-            Template resolveTemplate(std::string_view) override { return {}; }
-        } ctx;
-        press->call(s, nullptr, ctx);
+        press->call(s, nullptr, e.sceneContext());
     });
     EXPECT_FALSE(finished);
     EXPECT_EQ(s.step, 2);

@@ -67,10 +67,7 @@ TEST(Scenes, LoaderFillsFieldsAndResolvesReferencesByPath) {
     EXPECT_EQ(e.find("PausePanel"), nullptr);  // find sees active objects only
     EXPECT_NE(e.findPath("Canvas/PausePanel"), nullptr);
     // Fields read back by name, as scenarios and diagnostics do.
-    struct Ctx : FieldContext {
-        GameObject* resolveObject(std::string_view) override { return nullptr; }
-        Template resolveTemplate(std::string_view) override { return {}; }
-    } ctx;
+    FieldContext& ctx = e.sceneContext();
     EXPECT_EQ(r->type().field("target")->get(*r, ctx), "Canvas/PausePanel");
     r->type().field("counter")->set(*r, 9, ctx);
     EXPECT_EQ(r->counter, 9);

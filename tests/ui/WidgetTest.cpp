@@ -27,10 +27,7 @@ TEST_F(WidgetTest, FillIsClampedOnEveryWrite) {
     // Writes by field name (scene files, scenarios) clamp too.
     const tri::FieldInfo* f = bar.type().field("fillAmount");
     ASSERT_NE(f, nullptr);
-    struct : tri::FieldContext {
-        tri::GameObject* resolveObject(std::string_view) override { return nullptr; }
-        tri::Template resolveTemplate(std::string_view) override { return {}; }
-    } ctx;
+    tri::FieldContext& ctx = engine.sceneContext();
     f->set(bar, 3.0, ctx);
     EXPECT_EQ(bar.fillAmount(), 1.0f);
     f->set(bar, -3.0, ctx);
