@@ -13,23 +13,14 @@ void AudioSource::play() {
     if (!isActiveAndEnabled()) return;
     playing_ = true;
     time_ = 0;
-    SoundEvent e;
-    e.kind = SoundEvent::Kind::Play;
-    e.object = gameObject().path();
-    e.clip = clip;
-    e.audible = !Audio::paused();
-    Audio::record(std::move(e));
+    Audio::record({SoundEvent::Kind::Play, gameObject().path(), clip, !Audio::paused()});
 }
 
 void AudioSource::stop() {
     if (!playing_) return;
     playing_ = false;
     time_ = 0;
-    SoundEvent e;
-    e.kind = SoundEvent::Kind::Stop;
-    e.object = gameObject().path();
-    e.clip = clip;
-    Audio::record(std::move(e));
+    Audio::record({SoundEvent::Kind::Stop, gameObject().path(), clip});
 }
 
 void AudioSource::advance(double dt) {
