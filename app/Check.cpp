@@ -4,17 +4,20 @@
 // (a designer reference left empty, a list too short), as a warning unless --strict.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "app/Commands.h"
+#include "app/Limits.h"
 #include "core/Globals.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneBuilder.h"
+#include "platform/io/FileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +27,8 @@ namespace {
 struct Checker {
     int problems = 0;
     int warnings = 0;
-    int frames = 0;
+    int filesRead = 0;
+    long long frames = 0;
     bool strict = false;
     std::set<fs::path> seen;
 
@@ -33,23 +37,52 @@ struct Checker {
         std::cout << line << '\n';
     }
 
-    bool isBuildList(const fs::path& f) {
-        if (f.filename() == "build.json") return true;
-        std::ifstream in(f);
-        try {
-            const json j = json::parse(in);
-            return j.is_object() && j.contains("scenes");
-        } catch (...) {
+    // Reads and parses one JSON file; a problem (and false) when it cannot.
+    bool readJson(const fs::path& f, std::size_t limit, json& out) {
+        std::string text, error;
+        if (!readRegularFile(f, limit, text, error) || !parseJsonText(text, f.string(), out, error)) {
+            problem(error);
             return false;
         }
+        ++filesRead;
+        return true;
+    }
+
+    static bool looksLikeBuildList(const fs::path& f, const json& j) {
+        return f.filename() == "build.json" || (j.is_object() && j.contains("scenes"));
+    }
+
+    static fs::path canonical(const fs::path& f) {
+        std::error_code ec;
+        fs::path key = fs::weakly_canonical(f, ec);
+        return ec ? f : key;
+    }
+
+    // Each file once, however it is reached (a folder, a build list, a link).
+    bool firstVisit(const fs::path& f) { return seen.insert(canonical(f)).second; }
+
+    // Scenes of a folder already read while looking for its build lists.
+    std::map<fs::path, json> preRead;
+    json takePreRead(const fs::path& f) {
+        auto it = preRead.find(canonical(f));
+        json j = std::move(it->second);
+        preRead.erase(it);
+        return j;
     }
 
     // Builds the scene off-stage: nothing is attached, no hook runs.
     void checkScene(const fs::path& f) {
-        if (!seen.insert(fs::weakly_canonical(f)).second) return;
+        if (!firstVisit(f)) return;
+        if (preRead.count(canonical(f))) return checkSceneJson(f, takePreRead(f));
+        json j;
+        if (!readJson(f, fileLimits::kScene, j)) return;
+        checkSceneJson(f, std::move(j));
+    }
+
+    void checkSceneJson(const fs::path& f, json j) {
         Engine engine;
         try {
-            auto doc = readSceneFile(f, f.stem().string());
+            auto doc = parseSceneDoc(std::move(j), f.string(), f.stem().string());
             SceneBuilder b(engine, doc, f.string(), false);
             auto built = b.build(doc->objects);
             for (auto& [name, t] : doc->templates) {
@@ -62,7 +95,7 @@ struct Checker {
                     if (what.find("no object at path") == std::string::npos) problem(std::string("template '") + name + "': " + what);
                 }
             }
-        } catch (const LoadError& e) {
+        } catch (const std::exception& e) {
             problem(e.what());
             return;
         }
@@ -75,7 +108,7 @@ struct Checker {
         LogCapture quiet;  // the scene's own log lines are not problems
         Engine engine;
         if (!engine.loadSceneFile(f)) return;
-        engine.runFrames(frames);
+        engine.runFrames(static_cast<int>(frames));
         for (const StopRecord& s : engine.stops()) {
             const std::string line = f.string() + ": stopped " + std::to_string(s.count) + "x " + s.site;
             if (strict) {
@@ -87,15 +120,7 @@ struct Checker {
         }
     }
 
-    void checkBuildList(const fs::path& f) {
-        std::ifstream in(f);
-        json j;
-        try {
-            j = json::parse(in);
-        } catch (const json::parse_error& e) {
-            problem(f.string() + ": not valid JSON: " + e.what());
-            return;
-        }
+    void checkBuildList(const fs::path& f, const json& j) {
         if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
             problem(f.string() + ": a build list is {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");
             return;
@@ -110,7 +135,8 @@ struct Checker {
             const std::string name = e["name"].get<std::string>();
             if (!names.insert(name).second) problem(f.string() + ": scene " + std::to_string(i) + ": a second scene named '" + name + "'");
             const fs::path scene = f.parent_path() / e["file"].get<std::string>();
-            if (!fs::exists(scene)) {
+            std::error_code ec;
+            if (!fs::exists(scene, ec)) {
                 problem(f.string() + ": scene " + std::to_string(i) + " ('" + name + "'): no file " + scene.string());
                 continue;
             }
@@ -118,28 +144,72 @@ struct Checker {
         }
     }
 
+    // A file given by name or found in a folder: a build list or a scene.
+    void checkFile(const fs::path& f) {
+        if (!firstVisit(f)) return;
+        json j;
+        if (!readJson(f, fileLimits::kScene, j)) return;
+        if (looksLikeBuildList(f, j))
+            checkBuildList(f, j);
+        else
+            checkSceneJson(f, std::move(j));
+    }
+
+    // Every *.json below a folder, in name order. An entry that cannot be read
+    // (no permission, a link loop) is a problem and the walk goes on.
+    std::vector<fs::path> jsonFilesIn(const fs::path& dir) {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+        if (ec) {
+            problem(dir.string() + ": cannot read the folder: " + ec.message());
+            return files;
+        }
+        for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec) {
+                problem(dir.string() + ": cannot read the folder further: " + ec.message());
+                break;
+            }
+            std::error_code fileEc;
+            const bool regular = it->is_regular_file(fileEc);
+            if (fileEc) {
+                if (it->path().extension() == ".json") problem(it->path().string() + ": cannot read: " + fileEc.message());
+                continue;
+            }
+            if (regular && it->path().extension() == ".json") files.push_back(it->path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
     void checkPath(const fs::path& p) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) {
-            std::vector<fs::path> files;
-            for (auto& e : fs::recursive_directory_iterator(p, ec))
-                if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-            std::sort(files.begin(), files.end());
-            // Build lists first, so their scenes are checked (and played) once, in build order.
-            std::vector<fs::path> scenes;
-            for (auto& f : files) {
-                if (isBuildList(f))
-                    checkBuildList(f);
-                else
-                    scenes.push_back(f);
+            const int before = problems;
+            const std::vector<fs::path> files = jsonFilesIn(p);
+            if (files.empty()) {
+                if (problems == before) problem(p.string() + ": no scene files or build lists (*.json) in this folder");
+                return;
             }
-            for (auto& f : scenes) checkScene(f);
+            // Build lists first, so their scenes are checked (and played) once, in build order.
+            std::vector<std::pair<fs::path, json>> lists;
+            for (auto& f : files) {
+                json j;
+                if (!readJson(f, fileLimits::kScene, j)) continue;
+                if (looksLikeBuildList(f, j))
+                    lists.emplace_back(f, std::move(j));
+                else
+                    preRead[canonical(f)] = std::move(j);
+            }
+            for (auto& [f, j] : lists)
+                if (firstVisit(f)) checkBuildList(f, j);
+            for (auto& f : files)
+                if (preRead.count(canonical(f)) && firstVisit(f)) checkSceneJson(f, takePreRead(f));
+            preRead.clear();
         } else if (!fs::exists(p, ec)) {
             problem(p.string() + ": no such file or directory");
-        } else if (isBuildList(p)) {
-            checkBuildList(p);
         } else {
-            checkScene(p);
+            checkFile(p);
         }
     }
 };
@@ -151,11 +221,14 @@ void addCheckCommand(CLI::App& app) {
     auto paths = std::make_shared<std::vector<std::string>>();
     auto checker = std::make_shared<Checker>();
     cmd->add_option("paths", *paths, "scene files, build lists or folders")->required();
-    cmd->add_option("--frames", checker->frames, "also play each scene for N frames and list failure-model stops");
+    cmd->add_option("--frames", checker->frames, "also play each scene for N frames (at most " + std::to_string(kMaxFrames) + ") and list failure-model stops")
+        ->check(CLI::Range(0LL, kMaxFrames));
     cmd->add_flag("--strict", checker->strict, "count stops as problems");
     cmd->callback([paths, checker] {
         for (auto& p : *paths) checker->checkPath(p);
-        std::cout << checker->problems << (checker->problems == 1 ? " problem" : " problems");
+        if (checker->filesRead == 0 && checker->problems == 0) checker->problem("no scene file or build list found");
+        std::cout << "read " << checker->filesRead << (checker->filesRead == 1 ? " file: " : " files: ") << checker->problems
+                  << (checker->problems == 1 ? " problem" : " problems");
         if (checker->warnings) std::cout << ", " << checker->warnings << (checker->warnings == 1 ? " warning" : " warnings");
         std::cout << '\n';
         if (checker->problems > 0) throw CLI::RuntimeError(1);

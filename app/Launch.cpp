@@ -1,10 +1,12 @@
 #include "app/Launch.h"
 
-#include <algorithm>
-#include <cctype>
+#include <charconv>
+#include <climits>
 #include <iostream>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/io/FileRead.h"
 #include "platform/services/Services.h"
 
 namespace fs = std::filesystem;
@@ -14,8 +16,10 @@ namespace {
 
 fs::path findBuildList(const std::string& given) {
     if (!given.empty()) return given;
-    for (fs::path p : {fs::path("content/build.json"), fs::path(TRIFORM_SOURCE_DIR) / "content/build.json"})
-        if (fs::exists(p)) return p;
+    for (fs::path p : {fs::path("content/build.json"), fs::path(TRIFORM_SOURCE_DIR) / "content/build.json"}) {
+        std::error_code ec;
+        if (fs::exists(p, ec)) return p;
+    }
     return {};
 }
 
@@ -33,8 +37,21 @@ const char* kBuiltInScene = R"({
   ]
 })";
 
-bool isNumber(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+// A --scene of digits only: the build index it names, or -1 when it is not one
+// (other characters, or beyond int).
+int indexOf(const std::string& s) {
+    int v = -1;
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() ? v : INT_MAX;
+}
+
+bool loadFirst(Engine& engine, int index, const std::string& asGiven) {
+    if (index < 0 || static_cast<size_t>(index) >= engine.buildList().size()) {
+        diagnostic("no scene " + asGiven + " in the build list (" + std::to_string(engine.buildList().size()) + " scenes)");
+        return false;
+    }
+    return engine.loadSceneNow(index);
 }
 
 }  // namespace
@@ -42,14 +59,28 @@ bool isNumber(const std::string& s) {
 bool launch(Engine& engine, const LaunchOptions& o) {
     const fs::path build = findBuildList(o.build);
     if (build.empty()) {
+        if (!o.scene.empty()) {
+            diagnostic("--scene " + o.scene + " needs a build list: there is no content/build.json here or in the source tree (give one with --build FILE)");
+            return false;
+        }
         std::cout << "triform: no content/build.json yet; playing a small built-in scene\n";
         return engine.loadSceneJson(json::parse(kBuiltInScene), "built-in");
     }
+    // The engine reads the list itself; a directory, a device or a huge file is
+    // refused here first, with the reason.
+    std::string text, error;
+    if (!readRegularFile(build, fileLimits::kBuildList, text, error)) {
+        diagnostic("cannot use the build list: " + error);
+        return false;
+    }
     if (!engine.loadBuildList(build)) return false;
     services(engine).loadBuildSettings(build);
-    if (o.scene.empty()) return engine.loadScene(0);
-    if (isNumber(o.scene) && engine.buildIndexOf(o.scene) < 0) return engine.loadScene(std::stoi(o.scene));
-    return engine.loadScene(o.scene);
+    if (o.scene.empty()) return loadFirst(engine, 0, "0");
+    const int named = engine.buildIndexOf(o.scene);
+    if (named >= 0) return loadFirst(engine, named, '"' + o.scene + '"');
+    if (indexOf(o.scene) >= 0) return loadFirst(engine, indexOf(o.scene), o.scene);
+    diagnostic("no scene named \"" + o.scene + "\" in the build list " + build.string());
+    return false;
 }
 
 }  // namespace tri::app

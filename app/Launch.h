@@ -15,9 +15,11 @@ struct LaunchOptions {
     std::string scene;  // empty: the intro (build index 0); else a scene name, or a build index when no scene has that name
 };
 
-// Loads the build list and queues the first scene (or loads the built-in scene
-// when there is no build list, saying so on standard output). False, with the
-// engine's diagnostic, when the build list or the scene cannot be had.
+// Loads the build list and builds the first scene now, so a first scene that
+// cannot load is known before any frame runs (or loads the built-in scene when
+// there is no build list, saying so on standard output). False, with one
+// diagnostic on standard error, when the build list or the scene cannot be had;
+// a --scene without any build list is refused.
 bool launch(Engine& engine, const LaunchOptions& options);
 
 }  // namespace tri::app

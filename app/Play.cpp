@@ -8,6 +8,7 @@
 
 #include "app/Commands.h"
 #include "app/Launch.h"
+#include "app/Limits.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/Preferences.h"
@@ -51,6 +52,18 @@ int play(const PlayOptions& o) {
     return 0;
 }
 
+// CLI11's ranges let NaN through (every comparison with it is false).
+CLI::Validator secondsToPlay() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            double v = 0;
+            if (!CLI::detail::lexical_cast(s, v) || !std::isfinite(v) || v < 0 || v > kMaxPlaySeconds)
+                return "a number from 0 to " + std::to_string(static_cast<long long>(kMaxPlaySeconds)) + ", not " + s;
+            return {};
+        },
+        "SECONDS");
+}
+
 }  // namespace
 
 void addPlayCommand(CLI::App& app) {
@@ -58,7 +71,8 @@ void addPlayCommand(CLI::App& app) {
     auto* cmd = app.add_subcommand("play", "play the game headless from the intro (or --scene)");
     cmd->add_option("--build", o->launch.build, "build list (default: content/build.json)");
     cmd->add_option("--scene", o->launch.scene, "start from this scene instead of the intro: a scene name from the build list, or a build index when no scene has that name");
-    cmd->add_option("--seconds", o->seconds, "real seconds to play (at 60 frames a second)")->check(CLI::NonNegativeNumber);
+    cmd->add_option("--seconds", o->seconds, "real seconds to play (at 60 frames a second), 0 to " + std::to_string(static_cast<long long>(kMaxPlaySeconds)))
+        ->check(secondsToPlay());
     cmd->add_option("--prefs", o->prefs, "preference directory (default: $XDG_DATA_HOME/triform)");
     cmd->callback([o] {
         const int rc = play(*o);

@@ -2,13 +2,15 @@
 // comment outside quotes. Errors name the file, the line and what is wrong.
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
-#include <fstream>
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
 #include "app/scenario/Scenario.h"
 #include "platform/input/Input.h"
+#include "platform/io/FileRead.h"
 
 namespace tri::scenario {
 
@@ -21,7 +23,9 @@ struct Token {
     std::string text;    // word, unquoted string, number literal, operator
     size_t column = 0;   // offset in the line
     bool integral = false;  // number literal without '.' or exponent
+    bool tooLarge = false;  // integral, but beyond long long
     double number = 0;
+    long long whole = 0;    // the exact value of an integral literal
 };
 
 // Thrown inside the parser for the current line; becomes a ParseError.
@@ -31,20 +35,64 @@ struct LineError : std::runtime_error {
 
 bool isOpChar(char c) { return c == '=' || c == '!' || c == '<' || c == '>'; }
 
-bool parseNumber(const std::string& s, double& out, bool& integral) {
+// A number literal: its value as a double and, for a whole number, exactly.
+// A literal beyond double's range is no number at all.
+bool parseNumber(Token& t) {
+    const std::string& s = t.text;
     if (s.empty()) return false;
     const char* b = s.data();
     const char* e = b + s.size();
     if (*b == '+') ++b;
-    auto [p, ec] = std::from_chars(b, e, out);
-    if (ec != std::errc() || p != e || !std::isfinite(out)) return false;
-    integral = s.find_first_of(".eE") == std::string::npos;
+    auto [p, ec] = std::from_chars(b, e, t.number);
+    if (ec != std::errc() || p != e || !std::isfinite(t.number)) return false;
+    t.integral = s.find_first_of(".eE") == std::string::npos;
+    if (t.integral) {
+        auto [wp, wec] = std::from_chars(b, e, t.whole);
+        t.tooLarge = wec != std::errc() || wp != e;
+    }
     return true;
+}
+
+// Where the line stops being UTF-8 text, or npos. Object names, keys and
+// texts in the game are UTF-8; a line that is not cannot name any of them.
+size_t badUtf8At(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte says how many continuation bytes follow; the shortest
+        // form only, no surrogates, nothing past U+10FFFF.
+        size_t n = 0;
+        unsigned cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            n = 1, cp = c & 0x1Fu, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2, cp = c & 0x0Fu, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3, cp = c & 0x07u, min = 0x10000;
+        } else {
+            return i;
+        }
+        for (size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size()) return i;
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+        i += n + 1;
+    }
+    return std::string::npos;
 }
 
 // Splits a line into tokens; `codeEnd` is where a comment begins (or the length).
 std::vector<Token> tokenize(const std::string& line, size_t& codeEnd) {
     std::vector<Token> out;
+    if (const size_t bad = badUtf8At(line); bad != std::string::npos)
+        throw LineError("the line is not UTF-8 text (byte " + std::to_string(bad + 1) + " of the line); save the file as UTF-8");
     size_t i = 0;
     codeEnd = line.size();
     while (i < line.size()) {
@@ -84,7 +132,7 @@ std::vector<Token> tokenize(const std::string& line, size_t& codeEnd) {
             while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) && line[i] != '"' &&
                    line[i] != '#' && !isOpChar(line[i]))
                 t.text += line[i++];
-            if (parseNumber(t.text, t.number, t.integral)) t.kind = TokKind::Number;
+            if (parseNumber(t)) t.kind = TokKind::Number;
             out.push_back(std::move(t));
         }
     }
@@ -154,8 +202,19 @@ public:
         const Token* t = peek();
         if (!t || t->kind != TokKind::Number || !t->integral)
             throw LineError("expected " + std::string(what) + " (a whole number)" + found());
+        if (t->tooLarge) throw LineError(tooLarge(*t));
         ++pos_;
-        return static_cast<long long>(t->number);
+        return t->whole;
+    }
+    // A whole number within [lo, hi]; `range` says so in the error.
+    long long integer(std::string_view what, long long lo, long long hi, std::string_view range) {
+        const Token* t = peek();
+        if (t && t->kind == TokKind::Number && t->integral && (t->tooLarge || t->whole < lo || t->whole > hi))
+            throw LineError(std::string(range) + ", not " + t->text);
+        return integer(what);
+    }
+    static std::string tooLarge(const Token& t) {
+        return "the number " + t.text + " is too large (whole numbers run from -9223372036854775808 to 9223372036854775807)";
     }
     // "Type.name": a component type and a member.
     std::pair<std::string, std::string> dotted(std::string_view what) {
@@ -181,7 +240,8 @@ public:
                 json j = json::parse(raw, nullptr, true, true);
                 pos_ = end_;
                 return j;
-            } catch (const json::parse_error& e) {
+            } catch (const std::exception& e) {
+                // Syntax errors and numbers beyond double's range alike.
                 throw LineError("the value is not valid JSON: " + std::string(e.what()));
             }
         }
@@ -199,7 +259,10 @@ public:
         if (t->kind != TokKind::Number) throw LineError("expected a value, found " + describe(*t));
         std::vector<const Token*> nums;
         while (!atEnd() && peek()->kind == TokKind::Number) nums.push_back(&toks_[pos_++]);
-        auto one = [](const Token* n) { return n->integral ? json(static_cast<long long>(n->number)) : json(n->number); };
+        auto one = [](const Token* n) {
+            if (n->tooLarge) throw LineError(tooLarge(*n));
+            return n->integral ? json(n->whole) : json(n->number);
+        };
         if (nums.size() == 1) return one(nums[0]);
         json a = json::array();
         for (auto* n : nums) a.push_back(one(n));
@@ -231,12 +294,13 @@ enum class ValueType { Bool, Number, String, Vec3, Vec4, Any };
 ValueType typeOf(ProbeKind k) {
     switch (k) {
         case ProbeKind::Active: case ProbeKind::Enabled: case ProbeKind::Visible: case ProbeKind::Interactable:
-        case ProbeKind::SoundPaused: case ProbeKind::Flag: case ProbeKind::Logged:
+        case ProbeKind::SoundPaused: case ProbeKind::Flag: case ProbeKind::Logged: case ProbeKind::Invoking:
             return ValueType::Bool;
         case ProbeKind::Text: case ProbeKind::SceneName: case ProbeKind::Clip:
             return ValueType::String;
         case ProbeKind::Fill: case ProbeKind::Value: case ProbeKind::Pref: case ProbeKind::TimeScale:
         case ProbeKind::SceneIndex: case ProbeKind::CountTag: case ProbeKind::CountName: case ProbeKind::Stops:
+        case ProbeKind::Running:
             return ValueType::Number;
         case ProbeKind::Position: return ValueType::Vec3;
         case ProbeKind::Colour: return ValueType::Vec4;
@@ -288,9 +352,22 @@ Probe parseProbe(LineReader& r) {
         p.path = r.text(p.kind == ProbeKind::CountTag ? "a tag" : "an object name");
     }
     else if (w == "log") { p.kind = ProbeKind::Logged; p.path = r.text("a log line"); }
-    else if (w == "stops") { p.kind = ProbeKind::Stops; }
+    else if (w == "stops") {
+        p.kind = ProbeKind::Stops;
+        if (!r.atEnd() && !r.peekOp() && !r.peekWord("limit")) {
+            p.path = r.text("an object path");
+            p.component = r.text("a script type");
+        }
+    }
+    else if (w == "running" || w == "invoking") {
+        p.kind = w == "running" ? ProbeKind::Running : ProbeKind::Invoking;
+        p.path = r.text("an object path");
+        p.component = r.text("a script type");
+        p.name = r.text(w == "running" ? "a sequence name" : "a method name");
+    }
     else throw LineError("unknown check '" + w + "' (active, enabled, visible, interactable, text, fill, value, colour, field, "
-                         "global, pref, timescale, sound paused, scene index, scene name, clip, flag, position, count, log, stops)");
+                         "global, pref, timescale, sound paused, scene index, scene name, clip, flag, position, count, log, stops, "
+                         "running, invoking)");
     return p;
 }
 
@@ -431,9 +508,10 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
         c.name = r.oneOf({"phone", "desktop"}, "a platform");
     } else if (verb == "screen") {
         c.kind = CommandKind::Screen;
-        c.count = r.integer("the screen width in pixels");
-        c.count2 = r.integer("the screen height in pixels");
-        if (c.count < 1 || c.count2 < 1) throw LineError("the screen is at least 1 x 1 pixels");
+        const std::string range = "the screen is from 1 x 1 to " + std::to_string(app::kMaxScreenSide) + " x " +
+                                  std::to_string(app::kMaxScreenSide) + " pixels";
+        c.count = r.integer("the screen width in pixels", 1, app::kMaxScreenSide, range);
+        c.count2 = r.integer("the screen height in pixels", 1, app::kMaxScreenSide, range);
     } else if (verb == "seed") {
         c.kind = CommandKind::Seed;
         c.count = r.integer("a random seed");
@@ -455,7 +533,7 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
             const Token* t = r.peek();
             if (t && t->kind == TokKind::Number) {
                 c.kind = CommandKind::LoadIndex;
-                c.count = r.integer("a build index");
+                c.count = r.integer("a build index", 0, INT_MAX, "a build index is from 0 to " + std::to_string(INT_MAX));
             } else {
                 c.kind = CommandKind::LoadName;
                 c.path = r.text("a build index or a scene name");
@@ -471,9 +549,12 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
             c.check = parseCheck(r.sub(checkBegin, checkEnd), slice(checkBegin, checkEnd));
             if (lim != std::string::npos) {
                 r.skipTo(lim + 1);
+                const Token* amount = r.peek();
                 c.limit = r.number("the limit");
-                c.limitInFrames = r.oneOf({"seconds", "frames"}, "seconds or frames") == "frames";
+                c.limitInFrames = r.oneOf({"seconds", "second", "frames", "frame"}, "seconds or frames")[0] == 'f';
                 if (!(c.limit > 0)) throw LineError("the limit must be more than 0");
+                if (c.limitInFrames && (!amount->integral || c.limit > static_cast<double>(kMaxFrames)))
+                    throw LineError("a limit in frames is a whole number from 1 to " + std::to_string(kMaxFrames));
             } else {
                 r.skipTo(n);
             }
@@ -485,8 +566,10 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
             const std::string unit = r.oneOf({"frames", "frame", "seconds", "second"}, "frames or seconds");
             if (unit[0] == 'f') {
                 if (!amount.integral || amount.number < 0) throw LineError("a number of frames is a whole number, 0 or more");
+                if (amount.tooLarge || amount.whole > kMaxFrames)
+                    throw LineError("at most " + std::to_string(kMaxFrames) + " frames in one advance, not " + amount.text);
                 c.kind = CommandKind::AdvanceFrames;
-                c.count = static_cast<long long>(amount.number);
+                c.count = amount.whole;
             } else {
                 if (amount.number < 0) throw LineError("cannot advance a negative time");
                 c.kind = CommandKind::AdvanceSeconds;
@@ -494,7 +577,9 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
             }
         }
     } else if (verb == "set") {
-        const std::string what = r.oneOf({"field", "global", "pref", "active", "enabled", "timescale", "fill", "text"}, "what to set");
+        const std::string what = r.oneOf({"field", "global", "pref", "active", "enabled", "timescale", "fill", "text", "position",
+                                          "rotation", "velocity"},
+                                         "what to set");
         if (what == "field") {
             c.kind = CommandKind::SetField;
             c.path = r.text("an object path");
@@ -525,6 +610,13 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
             c.kind = CommandKind::SetFill;
             c.path = r.text("an object path");
             numberAfterEquals();
+        } else if (what == "position" || what == "rotation" || what == "velocity") {
+            c.kind = what == "position" ? CommandKind::SetPosition : what == "rotation" ? CommandKind::SetRotation : CommandKind::SetVelocity;
+            c.path = r.text("an object path");
+            valueAfterEquals();
+            const bool three = c.value.is_array() && c.value.size() == 3 &&
+                               std::all_of(c.value.begin(), c.value.end(), [](const json& x) { return x.is_number(); });
+            if (!three) throw LineError("expected three numbers x y z after '='");
         } else {
             c.kind = CommandKind::SetText;
             c.path = r.text("an object path");
@@ -532,6 +624,11 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
             if (!c.value.is_string()) throw LineError("expected a text in quotes after '='");
         }
         return c;
+    } else if (verb == "play") {
+        r.expectWord("clip", "'play'");
+        c.kind = CommandKind::PlayClip;
+        c.path = r.text("an object path");
+        c.name = r.text("a clip name");
     } else if (verb == "call") {
         c.kind = CommandKind::Call;
         c.path = r.text("an object path");
@@ -637,21 +734,26 @@ ParseResult parse(const std::string& text, const std::string& file) {
 }
 
 ParseResult parseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text, error;
+    if (!readRegularFile(path, fileLimits::kScenario, text, error)) {
         ParseResult r;
         r.scenario.file = path;
-        r.errors.push_back({path, 0, "cannot read the file"});
+        // The reader's text begins with the file's name, which the report already gives.
+        const std::string prefix = path + ": ";
+        r.errors.push_back({path, 0, error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error});
         return r;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path);
+    return parse(text, path);
+}
+
+std::string quotedText(std::string_view s) {
+    return json(std::string(s)).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::string formatValue(const json& v) {
-    if (v.is_string()) return json(v.get<std::string>()).dump();
+    if (v.is_string()) return quotedText(v.get<std::string>());
     if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+    if (v.is_number_unsigned()) return std::to_string(v.get<unsigned long long>());
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
     if (v.is_number()) {
         std::ostringstream ss;
@@ -669,7 +771,7 @@ std::string formatValue(const json& v) {
         }
     }
     if (v.is_null()) return "none";
-    return v.dump();
+    return v.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace tri::scenario

@@ -14,45 +14,63 @@ namespace tri::scenario {
 namespace {
 
 // Files as given; a directory stands for every *.scn below it, in name order.
-std::vector<std::string> expand(const std::vector<std::string>& args, std::vector<std::string>& missing) {
+// A folder that cannot be walked (no permission, a link loop) is reported in
+// `problems` and the walk goes on with what it found.
+std::vector<std::string> expand(const std::vector<std::string>& args, std::vector<std::string>& problems) {
     std::vector<std::string> out;
     for (const auto& a : args) {
         std::error_code ec;
-        if (fs::is_directory(a, ec)) {
-            std::vector<std::string> found;
-            for (auto& e : fs::recursive_directory_iterator(a, ec))
-                if (e.is_regular_file() && e.path().extension() == ".scn") found.push_back(e.path().string());
-            std::sort(found.begin(), found.end());
-            if (found.empty()) missing.push_back(a);
-            out.insert(out.end(), found.begin(), found.end());
-        } else {
+        if (!fs::is_directory(a, ec)) {
             out.push_back(a);
+            continue;
         }
+        std::vector<std::string> found;
+        fs::recursive_directory_iterator it(a, fs::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code fileEc;
+            if (it->is_regular_file(fileEc) && it->path().extension() == ".scn") found.push_back(it->path().string());
+            if (fileEc && it->path().extension() == ".scn") problems.push_back(it->path().string() + ": error: cannot read: " + fileEc.message());
+        }
+        if (ec) problems.push_back(a + ": error: cannot read the directory: " + ec.message());
+        std::sort(found.begin(), found.end());
+        if (found.empty() && !ec) problems.push_back(a + ": error: no scenario files (*.scn) in this directory");
+        out.insert(out.end(), found.begin(), found.end());
     }
     return out;
+}
+
+// Parses and plays one file; whatever goes wrong is reported and fails it.
+FileResult runFile(const std::string& f, const RunOptions& options, std::ostream& out) {
+    FileResult r;
+    try {
+        const ParseResult parsed = parseFile(f);
+        if (parsed.ok()) return runScenario(parsed.scenario, options, out);
+        for (const auto& e : parsed.errors) out << e.file << ":" << e.line << ": error: " << e.message << "\n";
+    } catch (const std::exception& e) {
+        out << f << ": error: " << e.what() << "\n";
+    }
+    r.stopped = true;
+    return r;
 }
 
 }  // namespace
 
 int runScenarios(const std::vector<std::string>& args, const RunOptions& options, std::ostream& out) {
-    std::vector<std::string> empty;
-    const std::vector<std::string> files = expand(args, empty);
-    int passed = 0, failed = 0;
-    for (const auto& d : empty) {
-        out << d << ": error: no scenario files (*.scn) in this directory\n";
+    std::vector<std::string> problems;
+    const std::vector<std::string> files = expand(args, problems);
+    int passed = 0, failed = 0, held = 0, failedChecks = 0;
+    for (const auto& p : problems) {
+        out << p << "\n";
         ++failed;
     }
     for (const auto& f : files) {
-        const ParseResult parsed = parseFile(f);
-        bool ok = false;
-        if (!parsed.ok()) {
-            for (const auto& e : parsed.errors) out << e.file << ":" << e.line << ": error: " << e.message << "\n";
-        } else {
-            ok = runScenario(parsed.scenario, options, out).passed;
-        }
-        out << (ok ? "PASS " : "FAIL ") << f << "\n";
-        ++(ok ? passed : failed);
+        const FileResult r = runFile(f, options, out);
+        out << (r.passed ? "PASS " : "FAIL ") << f << "\n";
+        ++(r.passed ? passed : failed);
+        held += r.heldChecks;
+        failedChecks += r.failedChecks;
     }
+    out << "checks: " << held << " held, " << failedChecks << " failed\n";
     out << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;
 }

@@ -3,7 +3,10 @@
 #include "app/scenario/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -19,6 +22,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
+#include "platform/io/FileRead.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UiSystem.h"
@@ -36,14 +41,20 @@ struct ActionError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string inQuotes(std::string_view s) { return json(std::string(s)).dump(); }
+std::string inQuotes(std::string_view s) { return quotedText(s); }
 
-// A fresh directory under the system's temporary directory, removed with it.
+// A fresh directory under the system's temporary directory ($TMPDIR), removed
+// with it. Throws ActionError, saying why, when none can be made.
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "triform-scenario-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary preference directory");
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (ec) throw ActionError("no temporary directory for the preferences: " + ec.message() + " (check TMPDIR)");
+        std::string tmpl = (base / "triform-scenario-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            throw ActionError("cannot make a temporary preference directory in " + base.string() + ": " + std::strerror(errno) +
+                              " (check TMPDIR)");
         path_ = tmpl;
     }
     ~TempDir() {
@@ -59,13 +70,27 @@ private:
 };
 
 fs::path defaultBuildList() {
+    std::error_code ec;
     const fs::path local = fs::path("content") / "build.json";
-    if (fs::exists(local)) return local;
+    if (fs::exists(local, ec)) return local;
 #ifdef TRIFORM_SOURCE_DIR
     const fs::path source = fs::path(TRIFORM_SOURCE_DIR) / "content" / "build.json";
-    if (fs::exists(source)) return source;
+    if (fs::exists(source, ec)) return source;
 #endif
     return {};
+}
+
+// Frames of `frameTime` that make `seconds`; ActionError beyond kMaxFrames
+// (a tiny frame time or a huge span would otherwise hang the run).
+long long framesFor(double seconds, double frameTime, const char* what) {
+    const double frames = seconds / frameTime;
+    if (!(frames <= static_cast<double>(kMaxFrames))) {
+        std::ostringstream m;
+        m << what << " of " << seconds << " seconds at a frame time of " << frameTime << " s is more than " << kMaxFrames
+          << " frames";
+        throw ActionError(m.str());
+    }
+    return std::llround(frames);
 }
 
 bool numbersClose(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
@@ -106,6 +131,13 @@ const char* opText(CompareOp op) {
     return "?";
 }
 
+// Three numbers of a `set position|rotation|velocity` line, each within float range.
+glm::vec3 vec3Of(const json& v) {
+    glm::vec3 out{};
+    for (int i = 0; i < 3; ++i)
+        if (!toFloat(v[static_cast<size_t>(i)], out[i])) throw ActionError(formatValue(v) + " is beyond float range");
+    return out;
+}
 json vecJson(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 json vecJson(const glm::vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
 
@@ -118,6 +150,7 @@ public:
         Globals::instance().resetAll();
         Audio::reset();
         try {
+            prefsDir_.emplace();
             size_t i = 0;
             if (!scn_.commands.empty() && scn_.commands[0].kind == CommandKind::PrefsFrom) {
                 current_ = &scn_.commands[0];
@@ -140,6 +173,8 @@ public:
         engine_.reset();
         Globals::instance().resetAll();
         Audio::reset();
+        prefsDir_.reset();
+        res.heldChecks = held_;
         res.failedChecks = failures_;
         res.passed = failures_ == 0 && !res.stopped;
         if (!res.passed || opts_.verbose) {
@@ -171,17 +206,21 @@ private:
     // ---- the engine ----
     void copyPrefsFrom(const std::string& file) {
         const fs::path src = resolveFile(file);
-        if (!fs::is_regular_file(src)) fail("no preference file " + inQuotes(src.string()));
+        std::string text, error;
+        if (!readRegularFile(src, fileLimits::kPreferences, text, error)) fail("cannot use the preference file: " + error);
         fs::path dst;
         {
-            Preferences probe(prefsDir_.path());
+            Preferences probe(prefsDir_->path());
             dst = probe.filePath();
         }
-        fs::copy_file(src, dst, fs::copy_options::overwrite_existing);
+        std::ofstream out(dst, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) fail("cannot copy the preference file to " + inQuotes(dst.string()) + ": " + std::strerror(errno));
     }
 
     void startEngine() {
-        engine_ = std::make_unique<Engine>(EngineConfig{prefsDir_.path(), {}, seed_.value_or(0)});
+        engine_ = std::make_unique<Engine>(EngineConfig{prefsDir_->path(), {}, seed_.value_or(0)});
         const fs::path build = buildList_.empty() ? (opts_.buildList.empty() ? defaultBuildList() : opts_.buildList) : buildList_;
         if (!build.empty()) useBuildList(build);
         if (platform_) Input::of(*engine_).setPlatform(*platform_);
@@ -194,6 +233,9 @@ private:
     }
 
     void useBuildList(const fs::path& file) {
+        // The engine reads the list itself; a folder, a device or a huge file is refused here first.
+        std::string text, error;
+        if (!readRegularFile(file, fileLimits::kBuildList, text, error)) fail("cannot use the build list: " + error);
         if (!engine_->loadBuildList(file)) fail("cannot use the build list " + inQuotes(file.string()) + lastDiagnostic());
         buildList_ = file;
         buildBase_ = file.parent_path();
@@ -294,7 +336,11 @@ private:
                 break;
             }
             case CommandKind::AdvanceFrames: engine_->runFrames(static_cast<int>(c.count), frameTime_); break;
-            case CommandKind::AdvanceSeconds: engine_->runSeconds(c.x, frameTime_); break;
+            case CommandKind::AdvanceSeconds: {
+                const long long frames = framesFor(c.x, frameTime_, "advance");
+                for (long long i = 0; i < frames; ++i) engine_->runFrame(frameTime_);
+                break;
+            }
             case CommandKind::AdvanceUntil: advanceUntil(c); break;
             case CommandKind::SetField: {
                 Component& comp = component(object(c.path), c.component);
@@ -348,6 +394,26 @@ private:
                 else fail("object " + inQuotes(c.path) + " has no text label");
                 break;
             }
+            case CommandKind::SetPosition: object(c.path).transform().setPosition(vec3Of(c.value)); break;
+            case CommandKind::SetRotation: object(c.path).transform().setEulerAngles(vec3Of(c.value)); break;
+            case CommandKind::SetVelocity: {
+                GameObject& o = object(c.path);
+                auto* body = o.getComponent<Rigidbody>();
+                if (!body) fail("object " + inQuotes(c.path) + " has no Rigidbody");
+                body->setVelocity(vec3Of(c.value));
+                break;
+            }
+            case CommandKind::PlayClip: {
+                GameObject& o = object(c.path);
+                auto* a = o.getComponent<Animation>();
+                if (!a) fail("object " + inQuotes(c.path) + " has no Animation");
+                if (!a->play(c.name)) {
+                    std::vector<std::string> all;
+                    for (auto& clip : a->clips) all.push_back(clip.name);
+                    fail("the Animation of " + inQuotes(c.path) + " has no clip " + inQuotes(c.name) + " (its clips: " + names(all) + ")");
+                }
+                break;
+            }
             case CommandKind::Call: call(c); break;
             case CommandKind::Click:
             case CommandKind::Press:
@@ -397,6 +463,8 @@ private:
                 if (!holds(c.check, &why)) {
                     ++failures_;
                     report(c.line, "expect " + c.check.text + ": " + why);
+                } else {
+                    ++held_;
                 }
                 break;
             }
@@ -474,12 +542,12 @@ private:
 
     // ---- checks ----
     void advanceUntil(const Command& c) {
-        const long long frames = c.limitInFrames ? static_cast<long long>(c.limit) : std::max(1LL, std::llround(c.limit / frameTime_));
+        const long long frames = c.limitInFrames ? static_cast<long long>(c.limit) : std::max(1LL, framesFor(c.limit, frameTime_, "a limit"));
         std::string why;
-        if (holds(c.check, &why)) return;
+        if (holds(c.check, &why)) return void(++held_);
         for (long long i = 0; i < frames; ++i) {
             engine_->runFrame(frameTime_);
-            if (holds(c.check, &why)) return;
+            if (holds(c.check, &why)) return void(++held_);
         }
         ++failures_;
         std::ostringstream limit;
@@ -554,9 +622,37 @@ private:
                 return n;
             }
             case ProbeKind::Logged: return log_.hasDebug(p.path);
-            case ProbeKind::Stops: return engine_->stopCount();
+            case ProbeKind::Stops: return p.component.empty() ? engine_->stopCount() : scriptStops(p);
+            case ProbeKind::Running: return scheduledOn(p, true);
+            case ProbeKind::Invoking: return scheduledOn(p, false);
         }
         return nullptr;
+    }
+
+    Script& script(const Probe& p) {
+        Component& comp = component(object(p.path), p.component);
+        auto* s = dynamic_cast<Script*>(&comp);
+        if (!s) fail(p.component + " on " + inQuotes(p.path) + " is not a script");
+        return *s;
+    }
+
+    // What the scheduler holds for one script, asked by name: instances of a
+    // timed sequence, or whether a repeating call is pending.
+    json scheduledOn(const Probe& p, bool sequence) {
+        const Script& s = script(p);
+        if (sequence) return s.runningSequences(p.name);
+        return s.isInvoking(p.name);
+    }
+
+    // The engine counts stops per script type and hook: every stop of this
+    // type, on whichever object.
+    int scriptStops(const Probe& p) {
+        script(p);
+        const std::string prefix = p.component + ".";
+        int n = 0;
+        for (const StopRecord& r : engine_->stops())
+            if (r.site.rfind(prefix, 0) == 0) n += r.count;
+        return n;
     }
 
     WidgetState widget(const std::string& path) {
@@ -596,7 +692,7 @@ private:
     const RunOptions& opts_;
     std::ostream& out_;
     LogCapture log_;
-    TempDir prefsDir_;
+    std::optional<TempDir> prefsDir_;  // made when the file starts playing
     std::unique_ptr<Engine> engine_;
     fs::path buildList_;
     fs::path buildBase_;
@@ -607,6 +703,7 @@ private:
     std::map<int, glm::vec2> fingers_;
     double frameTime_ = kDefaultFrameTime;
     int failures_ = 0;
+    int held_ = 0;
     size_t quotedDiagnostics_ = 0;  // 1 + index of the diagnostic an error quoted
     const Command* current_ = nullptr;
 };

@@ -24,6 +24,7 @@ struct RunOptions {
 
 struct FileResult {
     bool passed = false;
+    int heldChecks = 0;    // expectations (expect, advance until) that held
     int failedChecks = 0;  // expectations that did not hold
     bool stopped = false;  // a parse error or an action that could not be done
 };
@@ -33,7 +34,9 @@ struct FileResult {
 FileResult runScenario(const Scenario& scenario, const RunOptions& options, std::ostream& out);
 
 // Parses and plays each file (a directory stands for every *.scn below it, in
-// name order), prints "N passed, N failed" and returns 0 when all passed.
+// name order), prints "checks: N held, N failed" and "N passed, N failed" and
+// returns 0 when all passed. Never throws: a file that cannot be read, parsed
+// or played fails with one line saying why.
 int runScenarios(const std::vector<std::string>& files, const RunOptions& options, std::ostream& out);
 
 // Adds `run FILE...` to the program's command line.

@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Limits.h"
+
 namespace tri::scenario {
 
 using json = nlohmann::json;
@@ -42,7 +44,9 @@ enum class ProbeKind {
     CountTag,      // active objects with a tag             count tag TAG
     CountName,     // active objects with a name            count name NAME
     Logged,        // a debug log line has been written     log LINE
-    Stops,         // failure-model stops so far            stops
+    Stops,         // failure-model stops so far            stops [PATH Type]
+    Running,       // instances of a timed sequence         running PATH Type "Name"
+    Invoking,      // a repeating call is pending           invoking PATH Type "Name"
 };
 
 enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
@@ -50,8 +54,8 @@ enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
 struct Probe {
     ProbeKind kind = ProbeKind::Active;
     std::string path;       // object path, global name, preference key, tag, log line
-    std::string component;  // component type (Enabled, Field)
-    std::string name;       // field name (Field), flag name (Flag)
+    std::string component;  // component type (Enabled, Field, Running, Invoking, Stops of one script)
+    std::string name;       // field name (Field), flag name (Flag), sequence or method (Running, Invoking)
     std::string text;       // how the source wrote it, for messages
 };
 
@@ -68,6 +72,8 @@ inline constexpr double kDefaultTolerance = 1e-3;
 
 // A real frame time of 1/60 s unless the file sets `frametime`.
 inline constexpr double kDefaultFrameTime = 1.0 / 60.0;
+// At most this many frames in one `advance` or `advance until ... limit`.
+inline constexpr long long kMaxFrames = app::kMaxFrames;
 // `advance until` gives up after this much real time unless it says `limit`.
 inline constexpr double kDefaultUntilLimitSeconds = 10.0;
 
@@ -97,6 +103,10 @@ enum class CommandKind {
     SetTimeScale,// set timescale = NUMBER
     SetFill,     // set fill PATH = NUMBER
     SetText,     // set text PATH = STRING
+    SetPosition, // set position PATH = X Y Z
+    SetRotation, // set rotation PATH = X Y Z  (Euler degrees)
+    SetVelocity, // set velocity PATH = X Y Z  (a rigid body)
+    PlayClip,    // play clip PATH "Name"
     Call,        // call PATH Type.Handler [ARG]
     // acting as a player
     Click, Press, Release,           // click PATH
@@ -154,5 +164,9 @@ ParseResult parseFile(const std::string& path);
 
 // Renders a value as a scenario would write it: 3, 0.5, "text", true, 1 2 3.
 std::string formatValue(const json& v);
+// A text in double quotes with JSON escapes, for messages: a newline or a
+// quote in it cannot forge another line, and bytes that are not UTF-8 show
+// as U+FFFD instead of stopping the message.
+std::string quotedText(std::string_view s);
 
 }  // namespace tri::scenario

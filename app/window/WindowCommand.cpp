@@ -3,9 +3,11 @@
 // fixed number of frames, saves the picture and closes (checks under Xvfb).
 #include "app/window/WindowCommand.h"
 #include "app/Launch.h"
+#include "app/Limits.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -25,7 +27,21 @@ struct WindowCommandOptions {
     window::WindowOptions window;
 };
 
+// Without a display SDL falls back to drawing off-screen, and an interactive
+// window would play unseen until killed. Screenshot runs under Xvfb have one.
+bool haveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
 int playInWindow(const WindowCommandOptions& o) {
+    if (!haveDisplay()) {
+        std::cerr << "triform window: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+        return 1;
+    }
     EngineConfig cfg;
     cfg.prefsDirectory = o.prefs.empty() ? Preferences::defaultDirectory() : fs::path(o.prefs);
     Engine engine(cfg);
@@ -44,11 +60,11 @@ void addWindowCommand(CLI::App& app) {
                     "when no scene has that name");
     cmd->add_option("--prefs", o->prefs, "preference directory (default: $XDG_DATA_HOME/triform)");
     cmd->add_option("--frames", o->window.frames, "close after this many frames (default: when the window is closed)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(0, static_cast<int>(kMaxFrames)));
     cmd->add_option("--screenshot", o->window.screenshot,
                     "after the last frame write the window's picture to this PNG file (every frame is then 1/60 s)");
-    cmd->add_option("--width", o->window.width, "window width in pixels")->check(CLI::Range(64, 16384));
-    cmd->add_option("--height", o->window.height, "window height in pixels")->check(CLI::Range(64, 16384));
+    cmd->add_option("--width", o->window.width, "window width in pixels")->check(CLI::Range(64, kMaxScreenSide));
+    cmd->add_option("--height", o->window.height, "window height in pixels")->check(CLI::Range(64, kMaxScreenSide));
     cmd->callback([o] {
         if (!o->window.screenshot.empty() && o->window.frames == 0) o->window.frames = 1;
         const int rc = playInWindow(*o);

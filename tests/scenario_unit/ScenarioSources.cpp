@@ -1,5 +1,6 @@
-// The scenario language lives in the triform program (app/scenario/), which the
-// test programs do not link; its sources are compiled into this test program.
+// The scenario language and the program's commands live in the triform program
+// (app/), which the test programs do not link; their sources are compiled into
+// this test program.
 #include "app/scenario/Parser.cpp"
 #include "app/scenario/Runner.cpp"
 #include "app/scenario/fixture_scripts/FixtureScripts.cpp"
