@@ -25,6 +25,13 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
+// A refused address as JSON text in quotes: a newline or a control character
+// in it cannot start a forged line in the log, and bytes that are not UTF-8
+// show as U+FFFD.
+std::string escaped(std::string_view a) {
+    return nlohmann::json(std::string(a)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 WebPages::~WebPages() { reap(false); }
@@ -69,8 +76,8 @@ bool WebPages::open(std::string_view key) {
 
 bool WebPages::openAddress(const std::string& a) {
     if (!acceptable(a)) {
-        log_.add("web: refused " + a);
-        diagnostic("web page refused: only http and https addresses are opened: " + a);
+        log_.add("web: refused " + escaped(a));
+        diagnostic("web page refused: only http and https addresses are opened: " + escaped(a));
         return false;
     }
     log_.add("web: open " + a);

@@ -211,6 +211,8 @@ TEST_F(WebPagesTest, AnythingButHttpAndHttpsIsRefusedAndNothingRuns) {
         EXPECT_FALSE(svc.web().openAddress(a)) << a;
         EXPECT_TRUE(received().empty()) << a;
         EXPECT_TRUE(log.hasDiagnosticContaining("only http and https")) << a;
+        // The refused address is quoted with escapes: a newline in it starts no line of its own.
+        for (const std::string& d : log.diagnostics()) EXPECT_EQ(d.find('\n'), std::string::npos) << d;
     }
     EXPECT_TRUE(svc.web().opened().empty());
 }
