@@ -1,0 +1,165 @@
+// The triform command line as a user meets it: bad command lines get one line
+// and exit code 2; files that are not files, counts beyond reason and scenes
+// that do not load get one clear error and exit code 1; nothing aborts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = TRIFORM_SOURCE_DIR;
+const std::string kTwoScenes = (kSource / "tests/window/fixture/build.json").string();
+
+struct Ran {
+    int code = -1;
+    std::string out;  // standard output and standard error together
+};
+
+// Runs the program in-process with its output captured.
+Ran runTriform(std::vector<std::string> args) {
+    args.insert(args.begin(), "triform");
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream captured;
+    auto* oldOut = std::cout.rdbuf(captured.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(captured.rdbuf());
+    Ran r;
+    r.code = tri::app::runProgram(static_cast<int>(argv.size()), argv.data());
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    r.out = captured.str();
+    return r;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("triform-program-test-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "empty");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string write(const std::string& name, const std::string& text) {
+        fs::create_directories((dir_ / name).parent_path());
+        std::ofstream(dir_ / name) << text;
+        return (dir_ / name).string();
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;  // part of the output
+};
+
+void expectAll(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        std::string line;
+        for (auto& a : c.args) line += a + " ";
+        const Ran r = runTriform(c.args);
+        EXPECT_EQ(r.code, c.code) << line << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << line << "\n" << r.out;
+    }
+}
+
+TEST_F(Program, ABadCommandLineIsOneLineAndExitCodeTwo) {
+    expectAll({
+        {{"frob"}, 2, "unknown command 'frob' (the commands: play, check, run"},
+        {{"play", "--seconds", "nan"}, 2, "--seconds: a number from 0 to"},
+        {{"play", "--seconds", "1e300"}, 2, "--seconds: a number from 0 to"},
+        {{"play", "--seconds", "-1"}, 2, "--seconds"},
+        {{"check", "--frames", "-5", "x.json"}, 2, "--frames"},
+        {{"check", "--frames", "99999999999", "x.json"}, 2, "--frames"},
+        {{"play", "--nope"}, 2, "--nope"},
+        {{"--version"}, 0, std::string("triform ") + tri::app::kVersion},
+    });
+    const Ran r = runTriform({"frob"});
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+TEST_F(Program, PlayRefusesWhatItCannotStartFrom) {
+    write("bad_first/build.json", R"({"scenes": [{"name": "broken", "file": "broken.json"}]})");
+    write("bad_first/broken.json", R"({"objects": [)");
+    write("missing_first/build.json", R"({"scenes": [{"name": "gone", "file": "gone.json"}]})");
+    write("dir_first/build.json", R"({"scenes": [{"name": "folder", "file": "folder"}]})");
+    fs::create_directories(dir_ / "dir_first/folder");
+    std::vector<Case> cases = {
+        {{"play", "--build", path("empty")}, 1, "is a directory"},
+        {{"play", "--build", "/dev/zero"}, 1, "not a regular file"},
+        {{"play", "--build", kTwoScenes, "--scene", "99999999999"}, 1, "no scene 99999999999"},
+        {{"play", "--build", kTwoScenes, "--scene", "2"}, 1, "no scene 2"},
+        {{"play", "--build", kTwoScenes, "--scene", "Nowhere"}, 1, "no scene named \"Nowhere\""},
+        {{"play", "--build", path("bad_first/build.json"), "--seconds", "0"}, 1, "not valid JSON"},
+        {{"play", "--build", path("missing_first/build.json"), "--seconds", "0"}, 1, "gone.json"},
+        {{"play", "--build", path("dir_first/build.json"), "--seconds", "0"}, 1, "folder"},
+        {{"play", "--build", kTwoScenes, "--scene", "1", "--seconds", "0.05"}, 0, "played 3 frames"},
+    };
+    std::error_code ec;
+    if (!fs::exists(kSource / "content/build.json", ec))
+        cases.push_back({{"play", "--scene", "3"}, 1, "--scene 3 needs a build list"});
+    expectAll(cases);
+}
+
+TEST_F(Program, CheckReadsOnlyRealFilesAndSaysHowMany) {
+    const std::string good = write("scenes/good.json", R"({"name": "good", "objects": [{"name": "A"}]})");
+    fs::create_symlink("loop_b.json", dir_ / "scenes/loop_a.json");
+    fs::create_symlink("loop_a.json", dir_ / "scenes/loop_b.json");
+    ASSERT_EQ(::mkfifo(path("pipe.json").c_str(), 0600), 0);
+    expectAll({
+        {{"check", good}, 0, "read 1 file: 0 problems"},
+        {{"check", path("empty")}, 1, "no scene files or build lists (*.json) in this folder"},
+        {{"check", "/dev/zero"}, 1, "/dev/zero: not a regular file"},
+        {{"check", path("pipe.json")}, 1, "not a regular file"},
+        {{"check", path("scenes")}, 1, "loop_a.json: cannot read: Too many levels of symbolic links"},
+        {{"check", path("scenes")}, 1, "read 1 file: 2 problems"},
+    });
+}
+
+TEST_F(Program, RunReportsUnreadableFilesAndFolders) {
+    ASSERT_EQ(::mkfifo(path("pipe.scn").c_str(), 0600), 0);
+    write("big.scn", "");
+    fs::resize_file(dir_ / "big.scn", (4u << 20) + 1);  // sparse: past the limit without the disk
+    const std::string buildDir = write("build_dir.scn", "build " + path("empty") + "\n");
+    write("looping/ok.scn", "expect timescale == 1\n");
+    fs::create_symlink("b.scn", dir_ / "looping/a.scn");
+    fs::create_symlink("a.scn", dir_ / "looping/b.scn");
+    expectAll({
+        {{"run", "/dev/zero"}, 1, "/dev/zero:0: error: not a regular file"},
+        {{"run", path("pipe.scn")}, 1, "not a regular file"},
+        {{"run", path("big.scn")}, 1, "larger than 4194304 bytes"},
+        {{"run", buildDir}, 1, "cannot use the build list: " + path("empty") + ": is a directory"},
+        {{"run", path("looping")}, 1, "a.scn: error: cannot read: Too many levels of symbolic links"},
+        {{"run", path("looping")}, 1, "1 passed, 2 failed"},
+    });
+}
+
+// A run with nowhere to put its preferences fails its files, saying why.
+TEST_F(Program, RunWithoutATemporaryDirectoryFailsCleanly) {
+    const std::string scn = write("t.scn", "expect timescale == 1\n");
+    const char* old = std::getenv("TMPDIR");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("TMPDIR", path("no/such/dir").c_str(), 1);
+    const Ran r = runTriform({"run", scn});
+    if (saved) ::setenv("TMPDIR", saved->c_str(), 1); else ::unsetenv("TMPDIR");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("no temporary directory for the preferences"), std::string::npos) << r.out;
+}
+
+}  // namespace
