@@ -508,7 +508,7 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
         c.name = r.oneOf({"phone", "desktop"}, "a platform");
     } else if (verb == "screen") {
         c.kind = CommandKind::Screen;
-        const std::string range = "the screen is from 1 x 1 to " + std::to_string(app::kMaxScreenSide) + " x " +
+        const std::string range = "the screen is at least 1 x 1 and at most " + std::to_string(app::kMaxScreenSide) + " x " +
                                   std::to_string(app::kMaxScreenSide) + " pixels";
         c.count = r.integer("the screen width in pixels", 1, app::kMaxScreenSide, range);
         c.count2 = r.integer("the screen height in pixels", 1, app::kMaxScreenSide, range);

@@ -37,6 +37,29 @@ TEST(ScenarioParser, ErrorsNameTheLineAndTheFault) {
         {"touch 99 at 1 2", "0 to 63"},
         {"screen 0 100", "at least 1 x 1"},
         {"set field \"A\" T.f = [1, 2", "not valid JSON"},
+        // Numbers beyond what their command can take, refused in their own type.
+        {"seed 99999999999999999999", "99999999999999999999 is too large"},
+        {"set pref \"k\" = 99999999999999999999", "99999999999999999999 is too large"},
+        {"set pref \"k\" = [1e400]", "not valid JSON"},
+        {"advance 99999999999999999999 frames", "at most 1000000 frames in one advance"},
+        {"advance 2147483648 frames", "at most 1000000 frames in one advance"},
+        {"advance until timescale == 1 limit 1e300 frames", "a whole number from 1 to 1000000"},
+        {"advance until timescale == 1 limit 2.5 frames", "a whole number from 1 to 1000000"},
+        {"load scene 4294967296", "a build index is from 0 to 2147483647, not 4294967296"},
+        {"screen 4294967295 4294967295", "at most 16384 x 16384 pixels, not 4294967295"},
+        {"touch 99999999999999999999 at 1 2", "too large"},
+        {"expect text \"Canvas/\xff\xfe\" == \"a\"", "not UTF-8 text (byte 21 of the line)"},
+        {"expect text \"\xc0\xaf\" == \"a\"", "not UTF-8"},  // an over-long '/'
+        // The newer commands and checks.
+        {"set position \"A\" = 1 2", "three numbers x y z"},
+        {"set velocity \"A\" = [1, \"b\", 3]", "three numbers x y z"},
+        {"set rotation \"A\" = true", "three numbers x y z"},
+        {"play \"A\" \"walk\"", "expected 'clip'"},
+        {"play clip \"A\"", "expected a clip name"},
+        {"expect running \"A\" Sc == 1", "expected a sequence name"},
+        {"expect invoking \"A\" Sc \"M\" == 1", "true or false"},
+        {"expect running \"A\" Sc \"S\" == true", "compares with a number"},
+        {"expect stops \"A\" == 1", "expected a script type"},
     };
     for (const auto& c : cases) {
         const std::string text = "load file a.json\n# comment\n" + std::string(c.line) + "\n";
@@ -113,6 +136,40 @@ TEST(ScenarioParser, CommandsCarryTheirArguments) {
     EXPECT_EQ(cs[9].count, 3);
     EXPECT_EQ(cs[10].kind, CommandKind::LoadName);
     EXPECT_EQ(cs[11].check.expected, "say \"hi\" # not a comment");
+}
+
+TEST(ScenarioParser, SchedulerChecksMotionAndClips) {
+    const ParseResult r = parse(
+        "expect running \"Hero\" Spawner \"Wave\" >= 2\n"
+        "expect not invoking \"Hero\" ShooterScript \"Shoott\"\n"
+        "expect stops \"Hero\" Spawner == 0\n"
+        "set rotation \"Hero\" = 0 90 -45.5\n"
+        "set velocity \"Hero\" = [0, 0, 2]\n"
+        "play clip \"Hero/Model\" \"walk\"\n"
+        "advance until stops > 0 limit 1 second\n"
+        "advance until timescale == 0 limit 1 frame\n"
+        "seed -3\n",
+        "n.scn");
+    ASSERT_TRUE(r.ok()) << r.errors[0].message;
+    const auto& cs = r.scenario.commands;
+    ASSERT_EQ(cs.size(), 9u);
+    EXPECT_EQ(cs[0].check.probe.kind, ProbeKind::Running);
+    EXPECT_EQ(cs[0].check.probe.component, "Spawner");
+    EXPECT_EQ(cs[0].check.probe.name, "Wave");
+    EXPECT_EQ(cs[0].check.expected, 2);
+    EXPECT_EQ(cs[1].check.probe.kind, ProbeKind::Invoking);
+    EXPECT_EQ(cs[1].check.expected, false);
+    EXPECT_EQ(cs[2].check.probe.path, "Hero");
+    EXPECT_EQ(cs[2].check.probe.component, "Spawner");
+    EXPECT_EQ(cs[3].kind, CommandKind::SetRotation);
+    EXPECT_EQ(cs[3].value, json::array({0, 90, -45.5}));
+    EXPECT_EQ(cs[4].kind, CommandKind::SetVelocity);
+    EXPECT_EQ(cs[5].kind, CommandKind::PlayClip);
+    EXPECT_EQ(cs[5].name, "walk");
+    EXPECT_FALSE(cs[6].limitInFrames);
+    EXPECT_TRUE(cs[6].check.probe.component.empty());
+    EXPECT_TRUE(cs[7].limitInFrames);
+    EXPECT_EQ(cs[8].count, -3);
 }
 
 }  // namespace

@@ -64,6 +64,11 @@ TEST(ScenarioRunner, EveryCheckCanFailAndShowsExpectedAndActual) {
         {"enabled \"Target\" Image", "has no Image (it has: FixtureButtonTarget)"},
         {"clip \"Target\" == \"walk\"", "has no Animation"},
         {"global Nobody.counter == 1", "no global Nobody.counter"},
+        {"running \"Target\" FixtureButtonTarget \"Show\" == 1", "expected 1, actual 0"},
+        {"invoking \"Target\" FixtureButtonTarget \"Hit\"", "expected true, actual false"},
+        {"stops \"Target\" FixtureButtonTarget > 0", "expected > 0, actual 0"},
+        {"running \"Canvas/Hits\" Text \"Show\" == 0", "Text on \"Canvas/Hits\" is not a script"},
+        {"stops \"Target\" Nope == 0", "has no Nope"},
     };
     for (const auto& c : cases) {
         const Played r = play(loadButtons() + "expect " + c.check + "\n");
@@ -106,6 +111,30 @@ TEST(ScenarioRunner, FailedChecksGoOnButAnImpossibleActionStopsTheFile) {
     r = play("load file " + kFixtures + "missing.json\n");
     EXPECT_TRUE(r.result.stopped);
     EXPECT_NE(r.output.find("cannot load"), std::string::npos) << r.output;
+}
+
+struct RefusedAction {
+    const char* lines;
+    const char* error;  // what line 3's error must contain
+};
+
+TEST(ScenarioRunner, ActionsThatCannotBeDoneSayWhy) {
+    const RefusedAction cases[] = {
+        {"set velocity \"Target\" = 0 0 1", "object \"Target\" has no Rigidbody"},
+        {"set position \"Nope\" = 0 0 1", "no object at \"Nope\""},
+        {"set position \"Target\" = 1e39 0 0", "beyond float range"},
+        {"play clip \"Target\" \"wave\"", "has no Animation"},
+        {"play clip \"Model\" \"dance\"", "has no clip \"dance\" (its clips: idle, wave)"},
+        // A span that would take more frames than one advance may play, however it is reached.
+        {"advance 1e300 seconds", "more than 1000000 frames"},
+        {"frametime 0.000000001\nadvance 1 seconds", "more than 1000000 frames"},
+        {"frametime 0.000000001\nadvance until timescale == 0 limit 1 second", "more than 1000000 frames"},
+    };
+    for (const auto& c : cases) {
+        const Played r = play(loadButtons() + c.lines + "\n");
+        EXPECT_TRUE(r.result.stopped) << c.lines;
+        EXPECT_NE(r.output.find(c.error), std::string::npos) << c.lines << "\n" << r.output;
+    }
 }
 
 TEST(ScenarioRunner, AdvanceUntilGivesUpAtItsLimit) {
@@ -152,7 +181,7 @@ TEST_F(ScenarioFiles, TallyCountsFilesAndParseErrorsFail) {
     EXPECT_EQ(runScenarios({good, bad, broken}, {}, out), 1);
     const std::string s = out.str();
     EXPECT_NE(s.find(broken + ":1: error: expected frames or seconds"), std::string::npos) << s;
-    EXPECT_NE(s.find("\n1 passed, 2 failed\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("\nchecks: 1 held, 1 failed\n1 passed, 2 failed\n"), std::string::npos) << s;
 
     std::ostringstream dirOut;
     fs::remove(bad);
