@@ -264,3 +264,24 @@ TEST_F(WindowPlayer, RefusesWhatItCannotPlayOrWrite) {
 }
 
 }  // namespace
+
+// Without a display the window is refused at once, with one line, instead of
+// playing unseen on SDL's off-screen driver.
+TEST_F(WindowPlayer, WithoutADisplayItExitsWithOneLine) {
+    std::vector<std::string> env;
+    for (const std::string& e : windowEnvironment())
+        if (e.rfind("DISPLAY=", 0) != 0 && e.rfind("WAYLAND_DISPLAY=", 0) != 0) env.push_back(e);
+    const std::vector<std::string> args = {"timeout", "20", program().string(), "window", "--build",
+                                           (sourceDir() / "tests/window/fixture/build.json").string()};
+    EXPECT_EQ(run(args, "/dev/null", env), 1);
+}
+
+// A screenshot that cannot be written (here a device that is always full) is
+// an error with exit code 1, not a reported success and an empty file.
+TEST_F(WindowPlayer, AScreenshotOnAFullDiskFails) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    EXPECT_EQ(runWindow({"--build", (sourceDir() / "tests/window/fixture/build.json").string(), "--frames", "1",
+                         "--screenshot", "/dev/full", "--prefs", (dir.path() / "prefs").string()}),
+              1);
+}
