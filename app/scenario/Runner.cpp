@@ -199,7 +199,8 @@ private:
         const fs::path path(p);
         if (path.is_absolute()) return path;
         const fs::path besides = fs::path(scn_.file).parent_path() / path;
-        if (fs::exists(besides)) return besides;
+        std::error_code ec;
+        if (fs::exists(besides, ec)) return besides;
         return path;
     }
 
