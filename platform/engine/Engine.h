@@ -214,6 +214,10 @@ private:
     friend class SceneBuilder;
     friend class AsyncLoad;
 
+    static constexpr double kTimeEpsilon = 1e-6;  // game-time comparisons: due, a whole physics step
+
+    void abandonAsyncLoad();  // waits for the worker of a pending load
+    void advanceAsyncLoad();  // this frame's step of a pending asynchronous load
     void runPendingStarts();
     float frameGameTime() const;  // this frame's real time, capped, times the scale
     void switchScene();

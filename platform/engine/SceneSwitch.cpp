@@ -1,0 +1,115 @@
+// Switching scenes: queued loads, building off-scene, unloading the old scene.
+#include "platform/engine/Engine.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneBuilder.h"
+#include "platform/prefs/Preferences.h"
+
+namespace tri {
+
+bool Engine::queueSceneSwitch(int buildIndex) {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= build_.size()) {
+        diagnostic("no scene with build index " + std::to_string(buildIndex) + " in the build list; the current scene stays");
+        return false;
+    }
+    pendingIndex_ = buildIndex;
+    pendingAsync_.reset();
+    return true;
+}
+
+bool Engine::loadScene(int buildIndex) { return queueSceneSwitch(buildIndex); }
+
+bool Engine::loadSceneNow(int buildIndex) {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= build_.size()) {
+        diagnostic("no scene with build index " + std::to_string(buildIndex) + " in the build list; the current scene stays");
+        return false;
+    }
+    pendingIndex_ = -1;
+    pendingAsync_.reset();
+    return loadSceneFile(buildBase_ / build_[static_cast<size_t>(buildIndex)].file, buildIndex);
+}
+
+bool Engine::loadScene(std::string_view name) {
+    const int i = buildIndexOf(name);
+    if (i < 0) {
+        diagnostic("no scene named '" + std::string(name) + "' in the build list; the current scene stays");
+        return false;
+    }
+    return queueSceneSwitch(i);
+}
+
+void Engine::switchScene() {
+    if (pendingAsync_) {
+        advanceAsyncLoad();
+        return;
+    }
+    if (pendingIndex_ < 0) return;
+    const int index = pendingIndex_;
+    pendingIndex_ = -1;
+    loadSceneFile(buildBase_ / build_[static_cast<size_t>(index)].file, index);
+}
+
+bool Engine::installScene(std::shared_ptr<SceneDoc> doc, int buildIndex) {
+    // Build everything first: a bad file builds nothing and the current scene stays.
+    try {
+        SceneBuilder b(*this, doc, doc->file, false);
+        auto built = b.build(doc->objects);
+        unloadScene();
+        sceneDoc_ = doc;
+        sceneIndex_ = buildIndex;
+        sceneName_ = doc->name;
+        time_.timeSinceLevelLoad = 0;
+        attachBuilt(built, nullptr);
+        for (auto& s : subsystems_) s->sceneLoaded();
+        return true;
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
+        return false;
+    }
+}
+
+bool Engine::loadSceneFile(const std::filesystem::path& file, int buildIndex) {
+    std::string name = file.stem().string();
+    if (buildIndex >= 0 && static_cast<size_t>(buildIndex) < build_.size()) name = build_[static_cast<size_t>(buildIndex)].name;
+    std::shared_ptr<SceneDoc> doc;
+    try {
+        doc = readSceneFile(file, name);
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
+        return false;
+    }
+    if (buildIndex >= 0) doc->name = name;  // the build list names the scene
+    return installScene(doc, buildIndex);
+}
+
+bool Engine::loadSceneJson(const json& j, std::string_view name, int buildIndex, std::string_view sourceFile) {
+    std::shared_ptr<SceneDoc> doc;
+    try {
+        doc = parseSceneDoc(j, std::string(sourceFile), std::string(name));
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
+        return false;
+    }
+    return installScene(doc, buildIndex);
+}
+
+void Engine::unloadScene() {
+    if (roots_.empty() && objects_.empty()) return;
+    prefs_->flush();
+    for (auto& s : subsystems_) s->sceneUnloading();
+    // Hooks for everything first, then free it all at once.
+    const auto roots = roots_;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) tearDown(**it);
+    for (auto& o : objects_) {
+        o->children_.clear();
+        o->components_.clear();
+    }
+    objects_.clear();
+    roots_.clear();
+    pendingDestroy_.clear();
+    pendingStarts_.clear();
+    changedTransforms_.clear();
+    compactScripts();
+}
+
+}  // namespace tri
