@@ -42,8 +42,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
     auto load = std::make_shared<AsyncLoad>();
     load->state_ = std::make_shared<AsyncLoad::State>();
     auto st = load->state_;
-    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= build_.size()) {
-        diagnostic("no scene with build index " + std::to_string(buildIndex) + " in the build list; the current scene stays");
+    if (!checkBuildIndex(buildIndex)) {
         st->failed = true;
         return load;
     }

@@ -44,6 +44,12 @@ bool Engine::loadBuildList(const std::filesystem::path& file) {
     return true;
 }
 
+bool Engine::checkBuildIndex(int buildIndex) const {
+    if (buildIndex >= 0 && static_cast<size_t>(buildIndex) < build_.size()) return true;
+    diagnostic("no scene with build index " + std::to_string(buildIndex) + " in the build list; the current scene stays");
+    return false;
+}
+
 int Engine::buildIndexOf(std::string_view name) const {
     for (size_t i = 0; i < build_.size(); ++i)
         if (build_[i].name == name) return static_cast<int>(i);

@@ -6,22 +6,40 @@
 
 namespace tri {
 
+namespace {
+double dueTime(double now, double delay) { return now + std::max(0.0, std::isfinite(delay) ? delay : 0.0); }
+}  // namespace
+
+bool Engine::PendingDestroy::later(const PendingDestroy& a, const PendingDestroy& b) {
+    return a.due != b.due ? a.due > b.due : a.order > b.order;
+}
+
+void Engine::queueDestroy(PendingDestroy p) {
+    p.order = nextDestroyOrder_++;
+    pendingDestroy_.push_back(std::move(p));
+    std::push_heap(pendingDestroy_.begin(), pendingDestroy_.end(), &PendingDestroy::later);
+}
+
 void Engine::destroy(GameObject& o, double delay) {
     if (o.destroyPending_) return;
-    pendingDestroy_.push_back({time_.time + std::max(0.0, std::isfinite(delay) ? delay : 0.0), Ref<GameObject>(&o), {}});
+    queueDestroy({dueTime(time_.time, delay), 0, Ref<GameObject>(&o), {}});
 }
 
 void Engine::destroy(Component& c, double delay) {
     if (c.destroyed_) return;
-    pendingDestroy_.push_back({time_.time + std::max(0.0, std::isfinite(delay) ? delay : 0.0), {}, Ref<Component>(&c)});
+    queueDestroy({dueTime(time_.time, delay), 0, {}, Ref<Component>(&c)});
 }
 
 void Engine::processDestruction() {
-    if (pendingDestroy_.empty()) return;
+    // Only the front of the queue is looked at: destroys waiting for later cost
+    // nothing per frame. What falls due is taken out first, so a destroy asked
+    // for by an onDestroy of this pass waits for the next frame.
     std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> rest;
-    for (auto& p : pendingDestroy_) (p.due <= time_.time + kTimeEpsilon ? due : rest).push_back(std::move(p));
-    pendingDestroy_ = std::move(rest);
+    while (!pendingDestroy_.empty() && pendingDestroy_.front().due <= time_.time + kTimeEpsilon) {
+        std::pop_heap(pendingDestroy_.begin(), pendingDestroy_.end(), &PendingDestroy::later);
+        due.push_back(std::move(pendingDestroy_.back()));
+        pendingDestroy_.pop_back();
+    }
     for (auto& p : due) {
         if (GameObject* o = p.object.get())
             destroyNow(*o);

@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/engine/Log.h"
@@ -32,6 +33,11 @@ private:
     const std::shared_ptr<const SceneDoc>& doc_;  // the engine's current scene document
 };
 
+size_t nextSubsystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 SubsystemRegistry& SubsystemRegistry::instance() {
     static SubsystemRegistry r;
     return r;
@@ -46,7 +52,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     });
     prefs_ = std::make_unique<Preferences>(config_.prefsDirectory);
     sceneContext_ = std::make_unique<EngineSceneContext>(*this, sceneDoc_);
-    for (auto& f : SubsystemRegistry::instance().factories()) subsystems_.push_back(f(*this));
+    for (const auto& entry : SubsystemRegistry::instance().entries()) {
+        subsystems_.push_back(entry.make(*this));
+        if (entry.slot >= subsystemBySlot_.size()) subsystemBySlot_.resize(entry.slot + 1, nullptr);
+        subsystemBySlot_[entry.slot] = subsystems_.back().get();
+    }
     std::stable_sort(subsystems_.begin(), subsystems_.end(), [](auto& a, auto& b) { return a->order() < b->order(); });
     if (!config_.buildList.empty()) loadBuildList(config_.buildList);
 }
@@ -54,6 +64,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() {
     abandonAsyncLoad();
     unloadScene();
+    // One at a time, each leaving its slot first: a subsystem that asks for
+    // another while it goes finds it or nothing, never a freed one.
+    for (auto& s : subsystems_) {
+        for (Subsystem*& p : subsystemBySlot_)
+            if (p == s.get()) p = nullptr;
+        s.reset();
+    }
     subsystems_.clear();
     prefs_->flush();
     if (currentEngine() == this) currentEngine() = nullptr;

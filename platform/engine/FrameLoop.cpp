@@ -39,11 +39,11 @@ void Engine::runFrame(double realDt) {
     for (auto& s : subsystems_) s->widgetEvents();
     // 6. update
     runPendingStarts();
-    dispatch(1, "update", [](Script* s) { s->update(); });
+    dispatch(FrameHook::Update, "update", [](Script* s) { s->update(); });
     // 7. sequences and repeating calls
     scheduler_->tick();
     // 8. lateUpdate
-    dispatch(2, "lateUpdate", [](Script* s) { s->lateUpdate(); });
+    dispatch(FrameHook::LateUpdate, "lateUpdate", [](Script* s) { s->lateUpdate(); });
     // 9. destruction, preferences, drawing
     processDestruction();
     compactScripts();
@@ -55,7 +55,7 @@ void Engine::runFixedStep() {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     runPendingStarts();
-    dispatch(0, "fixedUpdate", [](Script* s) { s->fixedUpdate(); });
+    dispatch(FrameHook::FixedUpdate, "fixedUpdate", [](Script* s) { s->fixedUpdate(); });
     for (auto& s : subsystems_) s->physicsStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
     time_.deltaTime = frameGameTime();  // a fixedUpdate may have changed the scale
@@ -94,9 +94,9 @@ void Engine::runPendingStarts() {
 }
 
 template <class Fn>
-void Engine::dispatch(int hook, const char* name, Fn&& fn) {
+void Engine::dispatch(FrameHook hook, const char* name, Fn&& fn) {
     // Scripts added during the pass wait for the next one.
-    auto& items = hooks_[hook].items;
+    auto& items = hooks_[hookSlot(hook)].items;
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
         Script* s = items[i];
@@ -105,7 +105,7 @@ void Engine::dispatch(int hook, const char* name, Fn&& fn) {
 }
 
 void Engine::sortScripts() {
-    for (int h = 0; h < 3; ++h) {
+    for (size_t h = 0; h < kFrameHookCount; ++h) {
         auto& items = hooks_[h].items;
         std::stable_sort(items.begin(), items.end(), [](Script* a, Script* b) {
             const int oa = a ? a->type().executionOrder : 0, ob = b ? b->type().executionOrder : 0;
@@ -118,7 +118,7 @@ void Engine::sortScripts() {
 }
 
 void Engine::compactScripts() {
-    for (int h = 0; h < 3; ++h) {
+    for (size_t h = 0; h < kFrameHookCount; ++h) {
         auto& list = hooks_[h];
         if (list.removed == 0) continue;
         list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
@@ -128,7 +128,7 @@ void Engine::compactScripts() {
 }
 
 void Engine::removeScript(Script& s) {
-    for (int h = 0; h < 3; ++h) {
+    for (size_t h = 0; h < kFrameHookCount; ++h) {
         uint32_t& idx = s.hookIndex_[h];
         auto& list = hooks_[h];
         if (idx > 0 && idx <= list.items.size() && list.items[idx - 1] == &s) {
@@ -149,7 +149,7 @@ void Engine::componentBecameLive(Component& c) {
             s.listed_ = true;
             const TypeInfo& t = s.type();
             const bool wants[3] = {t.hasFixedUpdate, t.hasUpdate, t.hasLateUpdate};
-            for (int h = 0; h < 3; ++h)
+            for (size_t h = 0; h < kFrameHookCount; ++h)
                 if (wants[h]) {
                     hooks_[h].items.push_back(&s);
                     s.hookIndex_[h] = static_cast<uint32_t>(hooks_[h].items.size());

@@ -25,8 +25,26 @@ void Engine::takeChangedTransforms(std::vector<GameObject*>& out) {
     changedTransforms_.clear();
 }
 
-void Engine::adoptRoot(GameObject& o) { roots_.push_back(&o); }
-void Engine::dropRoot(GameObject& o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end()); }
+void Engine::adoptRoot(GameObject& o) {
+    o.rootIndex_ = roots_.size();
+    roots_.push_back(&o);
+}
+
+// A root leaves a gap that is closed once gaps are half the list: a frame that
+// destroys many roots among many others costs what it destroys, not the list.
+void Engine::dropRoot(GameObject& o) {
+    if (o.rootIndex_ >= roots_.size() || roots_[o.rootIndex_] != &o) return;
+    roots_[o.rootIndex_] = nullptr;
+    ++rootGaps_;
+    if (rootGaps_ * 2 > roots_.size()) closeRootGaps();
+}
+
+void Engine::closeRootGaps() const {
+    if (rootGaps_ == 0) return;
+    std::erase(roots_, nullptr);
+    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->rootIndex_ = i;
+    rootGaps_ = 0;
+}
 
 void Engine::attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameObject* parent) {
     std::vector<GameObject*> newRoots;
@@ -42,7 +60,7 @@ void Engine::attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameOb
             r->parent_ = parent;
             parent->children_.push_back(r);
         } else {
-            roots_.push_back(r);
+            adoptRoot(*r);
         }
     }
     for (GameObject* r : newRoots) {
@@ -97,7 +115,7 @@ GameObject* Engine::resolveName(std::string_view nameOrPath, bool activeOnly) co
         const size_t slash = nameOrPath.find('/');
         const std::string_view head = nameOrPath.substr(0, slash);
         for (GameObject* r : roots_)
-            if (r->name() == head && !r->destroyPending_)
+            if (r && r->name() == head && !r->destroyPending_)
                 if (GameObject* o = r->findChild(nameOrPath.substr(slash + 1)))
                     if (!activeOnly || o->activeInHierarchy()) return o;
         return nullptr;
@@ -114,7 +132,7 @@ GameObject* Engine::find(std::string_view nameOrPath) const { return resolveName
 GameObject* Engine::findPath(std::string_view path) const {
     if (path.find('/') == std::string_view::npos) {
         for (GameObject* r : roots_)
-            if (r->name() == path && !r->destroyPending_) return r;
+            if (r && r->name() == path && !r->destroyPending_) return r;
         return nullptr;
     }
     return resolveName(path, false);
@@ -133,7 +151,7 @@ void Engine::forEachObject(const std::function<void(GameObject&)>& fn) const {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (o->destroyPending_) continue;
+        if (!o || o->destroyPending_) continue;
         fn(*o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }

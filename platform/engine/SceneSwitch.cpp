@@ -8,10 +8,7 @@
 namespace tri {
 
 bool Engine::queueSceneSwitch(int buildIndex) {
-    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= build_.size()) {
-        diagnostic("no scene with build index " + std::to_string(buildIndex) + " in the build list; the current scene stays");
-        return false;
-    }
+    if (!checkBuildIndex(buildIndex)) return false;
     pendingIndex_ = buildIndex;
     pendingAsync_.reset();
     return true;
@@ -20,10 +17,7 @@ bool Engine::queueSceneSwitch(int buildIndex) {
 bool Engine::loadScene(int buildIndex) { return queueSceneSwitch(buildIndex); }
 
 bool Engine::loadSceneNow(int buildIndex) {
-    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= build_.size()) {
-        diagnostic("no scene with build index " + std::to_string(buildIndex) + " in the build list; the current scene stays");
-        return false;
-    }
+    if (!checkBuildIndex(buildIndex)) return false;
     pendingIndex_ = -1;
     pendingAsync_.reset();
     return loadSceneFile(buildBase_ / build_[static_cast<size_t>(buildIndex)].file, buildIndex);
@@ -94,10 +88,11 @@ bool Engine::loadSceneJson(const json& j, std::string_view name, int buildIndex,
 }
 
 void Engine::unloadScene() {
-    if (roots_.empty() && objects_.empty()) return;
+    if (objects_.empty()) return;
     prefs_->flush();
     for (auto& s : subsystems_) s->sceneUnloading();
     // Hooks for everything first, then free it all at once.
+    closeRootGaps();
     const auto roots = roots_;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) tearDown(**it);
     for (auto& o : objects_) {
@@ -106,6 +101,7 @@ void Engine::unloadScene() {
     }
     objects_.clear();
     roots_.clear();
+    rootGaps_ = 0;
     pendingDestroy_.clear();
     pendingStarts_.clear();
     changedTransforms_.clear();
