@@ -1,4 +1,5 @@
-// Asynchronous scene loads: read and parse on a worker thread.
+// Asynchronous scene loads: read and parse on a worker thread, then build on
+// the game thread a slice per frame, then switch in one frame.
 #include "platform/engine/Engine.h"
 
 #include <atomic>
@@ -10,6 +11,13 @@
 #include "platform/engine/SceneBuilder.h"
 
 namespace tri {
+
+namespace {
+// Progress: reading the file, then parsed, then built (the switch makes it 1).
+constexpr float kReadProgress = 0.3f;
+constexpr float kParsedProgress = 0.4f;
+constexpr float kBuiltProgress = 0.95f;
+}  // namespace
 
 // ---- asynchronous loads -----------------------------------------------------------
 
@@ -32,6 +40,7 @@ struct AsyncLoad::State {
 
 void Engine::abandonAsyncLoad() {
     if (pendingAsync_ && pendingAsync_->state_->worker.joinable()) pendingAsync_->state_->worker.join();
+    dropAsyncLoad();
 }
 
 float AsyncLoad::progress() const { return state_ ? state_->progress.load() : 0.0f; }
@@ -67,7 +76,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
                 const size_t n = std::min(kChunk, size - got);
                 in.read(text.data() + got, static_cast<std::streamsize>(n));
                 got += static_cast<size_t>(in.gcount());
-                raw->progress = 0.6f * static_cast<float>(got) / static_cast<float>(std::max<size_t>(size, 1));
+                raw->progress = kReadProgress * static_cast<float>(got) / static_cast<float>(std::max<size_t>(size, 1));
             }
         }
         std::shared_ptr<SceneDoc> doc;
@@ -85,9 +94,10 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
             raw->doc = std::move(doc);
             raw->error = std::move(error);
         }
-        raw->progress = 0.9f;
+        raw->progress = kParsedProgress;
         raw->parsed = true;
     });
+    dropAsyncLoad();
     pendingAsync_ = load;
     pendingIndex_ = -1;
     return load;
@@ -105,31 +115,56 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(std::string_view name) {
     return loadSceneAsync(i);
 }
 
-void Engine::advanceAsyncLoad() {
-    std::shared_ptr<SceneDoc> doc;
-    auto st = pendingAsync_->state_;
-    if (!st->parsed) return;  // still reading; the old scene plays on
-    if (st->worker.joinable()) st->worker.join();
-    std::string error;
-    {
-        std::lock_guard lock(st->mutex);
-        doc = st->doc;
-        error = st->error;
-    }
-    auto load = pendingAsync_;
+void Engine::dropAsyncLoad() {
     pendingAsync_.reset();
-    if (!doc) {
-        diagnostic(error + "; the current scene stays");
+    asyncBuilder_.reset();  // what was built off-scene goes with it
+    asyncDoc_.reset();
+}
+
+// Runs at the start of every frame while a load is pending. The old scene plays
+// on until the last step: the objects are built off-scene, a slice of them per
+// frame within kAsyncBuildBudget, and only a complete build replaces the scene.
+void Engine::advanceAsyncLoad() {
+    const auto deadline = SceneBuilder::Clock::now() + kAsyncBuildBudget;
+    auto st = pendingAsync_->state_;
+    if (!asyncBuilder_) {
+        if (!st->parsed) return;  // still reading; the old scene plays on
+        if (st->worker.joinable()) st->worker.join();
+        std::shared_ptr<SceneDoc> doc;
+        std::string error;
+        {
+            std::lock_guard lock(st->mutex);
+            doc = st->doc;
+            error = st->error;
+        }
+        if (!doc) {
+            diagnostic(error + "; the current scene stays");
+            st->failed = true;
+            dropAsyncLoad();
+            return;
+        }
+        doc->name = st->name;  // the build list names the scene
+        asyncDoc_ = doc;
+        asyncBuilder_ = std::make_unique<SceneBuilder>(*this, doc, doc->file, false);
+        asyncBuilder_->begin(doc->objects, doc->objectCount);
+    }
+    bool built = false;
+    try {
+        built = asyncBuilder_->step(deadline);
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
         st->failed = true;
+        dropAsyncLoad();
         return;
     }
-    doc->name = st->name;  // the build list names the scene
-    if (installScene(doc, st->buildIndex)) {
-        st->progress = 1.0f;
-        st->done = true;
-    } else {
-        st->failed = true;
-    }
+    st->progress = kParsedProgress + (kBuiltProgress - kParsedProgress) * asyncBuilder_->progress();
+    if (!built) return;
+    auto objects = asyncBuilder_->take();
+    auto doc = asyncDoc_;
+    dropAsyncLoad();
+    activateScene(std::move(doc), st->buildIndex, objects);
+    st->progress = 1.0f;
+    st->done = true;
 }
 
 }  // namespace tri

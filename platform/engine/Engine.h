@@ -13,6 +13,7 @@
 //   7. due sequences and repeating calls
 //   8. lateUpdate()
 //   9. deferred destruction, preferences written, Subsystem::endFrame (drawing)
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@ class Preferences;
 class Engine;
 struct SceneDoc;
 class AsyncLoad;
+class SceneBuilder;
 
 struct TimeState {
     double time = 0;               // game time since the engine started
@@ -236,6 +238,9 @@ private:
 
     void abandonAsyncLoad();  // waits for the worker of a pending load
     void advanceAsyncLoad();  // this frame's step of a pending asynchronous load
+    void dropAsyncLoad();     // forgets the pending asynchronous load and its partial build
+    // The switch itself: the old scene goes, the built objects become the scene.
+    void activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built);
     void runPendingStarts();
     float frameGameTime() const;  // this frame's real time, capped, times the scale
     void switchScene();
@@ -302,6 +307,10 @@ private:
     std::shared_ptr<const SceneDoc> sceneDoc_;
     int pendingIndex_ = -1;
     std::shared_ptr<AsyncLoad> pendingAsync_;
+    std::unique_ptr<SceneBuilder> asyncBuilder_;  // the pending load's build, off-scene
+    std::shared_ptr<SceneDoc> asyncDoc_;
+    // Game-thread time an asynchronous load may take per frame before the switch.
+    static constexpr std::chrono::microseconds kAsyncBuildBudget{4000};
 
     std::map<std::string, int, std::less<>> stops_;
 };

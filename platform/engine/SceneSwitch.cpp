@@ -10,7 +10,7 @@ namespace tri {
 bool Engine::queueSceneSwitch(int buildIndex) {
     if (!checkBuildIndex(buildIndex)) return false;
     pendingIndex_ = buildIndex;
-    pendingAsync_.reset();
+    dropAsyncLoad();
     return true;
 }
 
@@ -19,7 +19,7 @@ bool Engine::loadScene(int buildIndex) { return queueSceneSwitch(buildIndex); }
 bool Engine::loadSceneNow(int buildIndex) {
     if (!checkBuildIndex(buildIndex)) return false;
     pendingIndex_ = -1;
-    pendingAsync_.reset();
+    dropAsyncLoad();
     return loadSceneFile(buildBase_ / build_[static_cast<size_t>(buildIndex)].file, buildIndex);
 }
 
@@ -45,21 +45,26 @@ void Engine::switchScene() {
 
 bool Engine::installScene(std::shared_ptr<SceneDoc> doc, int buildIndex) {
     // Build everything first: a bad file builds nothing and the current scene stays.
+    std::vector<std::unique_ptr<GameObject>> built;
     try {
         SceneBuilder b(*this, doc, doc->file, false);
-        auto built = b.build(doc->objects);
-        unloadScene();
-        sceneDoc_ = doc;
-        sceneIndex_ = buildIndex;
-        sceneName_ = doc->name;
-        time_.timeSinceLevelLoad = 0;
-        attachBuilt(built, nullptr);
-        for (auto& s : subsystems_) s->sceneLoaded();
-        return true;
+        built = b.build(doc->objects);
     } catch (const LoadError& e) {
         diagnostic(std::string(e.what()) + "; the current scene stays");
         return false;
     }
+    activateScene(std::move(doc), buildIndex, built);
+    return true;
+}
+
+void Engine::activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built) {
+    unloadScene();
+    sceneName_ = doc->name;
+    sceneDoc_ = std::move(doc);
+    sceneIndex_ = buildIndex;
+    time_.timeSinceLevelLoad = 0;
+    attachBuilt(built, nullptr);
+    for (auto& s : subsystems_) s->sceneLoaded();
 }
 
 bool Engine::loadSceneFile(const std::filesystem::path& file, int buildIndex) {
