@@ -101,6 +101,9 @@ const SceneFiles& files() {
 }
 
 // A group of measurements run in turn every iteration; `member` reports its own.
+// Iteration counts are fixed: each iteration runs the whole group, so letting
+// the library aim at a minimum time of the cheap member would run the costly
+// one for minutes.
 void runGroup(benchmark::State& st, const std::vector<std::function<double()>>& group, size_t member) {
     size_t turn = 0;
     for (auto _ : st) {
@@ -193,7 +196,7 @@ const std::vector<std::function<double()>>& destroyGroup() {
     return g;
 }
 void BM_DelayedDestroy(benchmark::State& st) { runGroup(st, destroyGroup(), static_cast<size_t>(st.range(0) ? 1 : 0)); }
-BENCHMARK(BM_DelayedDestroy)->Arg(0)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DelayedDestroy)->Arg(0)->Arg(100000)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // ---- spawning among roots ----------------------------------------------------------------
 
@@ -227,7 +230,7 @@ const std::vector<std::function<double()>>& spawnGroup() {
     return g;
 }
 void BM_SpawnDestroy(benchmark::State& st) { runGroup(st, spawnGroup(), static_cast<size_t>(st.range(0) ? 1 : 0)); }
-BENCHMARK(BM_SpawnDestroy)->Name("BM_SpawnDestroy/roots")->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpawnDestroy)->Name("BM_SpawnDestroy/roots")->Arg(0)->Arg(10000)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
