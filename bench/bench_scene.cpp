@@ -150,9 +150,11 @@ struct Loader {
         return worst;
     }
 };
+// The benchmark worlds are never destroyed: at exit the engine's own statics
+// (the component pools) may already be gone.
 Loader& loader() {
-    static Loader l;
-    return l;
+    static auto* l = new Loader;
+    return *l;
 }
 
 const std::vector<std::function<double()>>& loadGroup() {
@@ -191,8 +193,9 @@ struct DestroyWorld {
     }
 };
 const std::vector<std::function<double()>>& destroyGroup() {
-    static DestroyWorld none(0), many(100000);
-    static const std::vector<std::function<double()>> g = {[] { return none.frame(); }, [] { return many.frame(); }};
+    static auto* none = new DestroyWorld(0);
+    static auto* many = new DestroyWorld(100000);
+    static const std::vector<std::function<double()>> g = {[] { return none->frame(); }, [] { return many->frame(); }};
     return g;
 }
 void BM_DelayedDestroy(benchmark::State& st) { runGroup(st, destroyGroup(), static_cast<size_t>(st.range(0) ? 1 : 0)); }
@@ -225,8 +228,9 @@ struct SpawnWorld {
     }
 };
 const std::vector<std::function<double()>>& spawnGroup() {
-    static SpawnWorld none(0), many(10000);
-    static const std::vector<std::function<double()>> g = {[] { return none.frame(); }, [] { return many.frame(); }};
+    static auto* none = new SpawnWorld(0);
+    static auto* many = new SpawnWorld(10000);
+    static const std::vector<std::function<double()>> g = {[] { return none->frame(); }, [] { return many->frame(); }};
     return g;
 }
 void BM_SpawnDestroy(benchmark::State& st) { runGroup(st, spawnGroup(), static_cast<size_t>(st.range(0) ? 1 : 0)); }
