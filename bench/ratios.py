@@ -12,6 +12,11 @@ GOALS = [
     ("trigger step vs Bullet alone, 1000 shells", "BM_TriggerStep/1000", "BM_BulletStepOnly/1000", 1.25),
     ("trigger step vs Bullet alone, 4000 shells", "BM_TriggerStep/4000", "BM_BulletStepOnly/4000", 1.25),
     ("trigger step growth 250 -> 4000 shells", "BM_TriggerStep/4000", "BM_TriggerStep/250", 20.0),
+    ("scene load with references vs without, 10,000 objects", "BM_SceneLoad/refs/10000/iterations:3/manual_time", "BM_SceneLoad/plain/10000/iterations:3/manual_time", 1.5),
+    ("scene load 30,000 vs 3 x 10,000 objects", "BM_SceneLoad/plain/30000/iterations:3/manual_time", "BM_SceneLoad/plain/10000/iterations:3/manual_time", 3.6),
+    ("longest frame of an asynchronous load vs the synchronous load", "BM_AsyncLoadWorstFrame/10000/iterations:3/manual_time", "BM_SceneLoad/refs/10000/iterations:3/manual_time", 0.1),
+    ("frame with 100,000 delayed destroys vs none", "BM_DelayedDestroy/100000/iterations:300/manual_time", "BM_DelayedDestroy/0/iterations:300/manual_time", 1.2),
+    ("1,000 spawns and destroys among 10,000 roots vs none", "BM_SpawnDestroy/roots/10000/iterations:100/manual_time", "BM_SpawnDestroy/roots/0/iterations:100/manual_time", 1.2),
 ]
 
 

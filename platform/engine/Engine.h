@@ -13,6 +13,7 @@
 //   7. due sequences and repeating calls
 //   8. lateUpdate()
 //   9. deferred destruction, preferences written, Subsystem::endFrame (drawing)
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@ class Preferences;
 class Engine;
 struct SceneDoc;
 class AsyncLoad;
+class SceneBuilder;
 
 struct TimeState {
     double time = 0;               // game time since the engine started
@@ -61,19 +63,34 @@ public:
     virtual int order() const { return 0; }  // lower first
 };
 
+// Every subsystem type has a slot number, handed out the first time the type
+// is named (registration or lookup), so Engine::subsystem<T>() is an index,
+// not a search.
+size_t nextSubsystemSlot();
+template <class T>
+size_t subsystemSlot() {
+    static const size_t slot = nextSubsystemSlot();
+    return slot;
+}
+
 class SubsystemRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Subsystem>(Engine&)>;
+    struct Entry {
+        size_t slot;
+        Factory make;
+    };
     static SubsystemRegistry& instance();
-    void add(Factory f) { factories_.push_back(std::move(f)); }
-    const std::vector<Factory>& factories() const { return factories_; }
+    void add(size_t slot, Factory f) { entries_.push_back({slot, std::move(f)}); }
+    const std::vector<Entry>& entries() const { return entries_; }
 
 private:
-    std::vector<Factory> factories_;
+    std::vector<Entry> entries_;
 };
 
-#define TRI_SUBSYSTEM(T)                                                                        \
-    [[maybe_unused]] static const bool tri_subsystem_##T = (::tri::SubsystemRegistry::instance().add( \
+#define TRI_SUBSYSTEM(T)                                                                                  \
+    [[maybe_unused]] static const bool tri_subsystem_##T = (::tri::SubsystemRegistry::instance().add(    \
+        ::tri::subsystemSlot<T>(),                                                                        \
         [](::tri::Engine& e) -> std::unique_ptr<::tri::Subsystem> { return std::make_unique<T>(e); }), true);
 
 // One entry of the build list.
@@ -132,7 +149,10 @@ public:
     // Any object, active or not, by path from the root.
     GameObject* findPath(std::string_view path) const;
     std::vector<GameObject*> findWithTag(std::string_view tag) const;
-    const std::vector<GameObject*>& roots() const { return roots_; }
+    const std::vector<GameObject*>& roots() const {
+        closeRootGaps();
+        return roots_;
+    }
     // Every object in scene order (depth first).
     void forEachObject(const std::function<void(GameObject&)>& fn) const;
     template <class T>
@@ -173,11 +193,11 @@ public:
     Scheduler& scheduler() { return *scheduler_; }
     Random& random() { return random_; }
     Preferences& prefs() { return *prefs_; }
+    // The engine's subsystem of type T (registered with TRI_SUBSYSTEM), or nullptr.
     template <class T>
     T* subsystem() const {
-        for (auto& s : subsystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        const size_t slot = subsystemSlot<T>();
+        return slot < subsystemBySlot_.size() ? static_cast<T*>(subsystemBySlot_[slot]) : nullptr;
     }
 
     // ---- failure model ----
@@ -214,6 +234,13 @@ private:
     friend class SceneBuilder;
     friend class AsyncLoad;
 
+    static constexpr double kTimeEpsilon = 1e-6;  // game-time comparisons: due, a whole physics step
+
+    void abandonAsyncLoad();  // waits for the worker of a pending load
+    void advanceAsyncLoad();  // this frame's step of a pending asynchronous load
+    void dropAsyncLoad();     // forgets the pending asynchronous load and its partial build
+    // The switch itself: the old scene goes, the built objects become the scene.
+    void activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built);
     void runPendingStarts();
     float frameGameTime() const;  // this frame's real time, capped, times the scale
     void switchScene();
@@ -226,11 +253,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> buildTemplate(const Template& t);
     void processDestruction();
     bool queueSceneSwitch(int buildIndex);
+    // True when the build list has that index; otherwise one diagnostic.
+    bool checkBuildIndex(int buildIndex) const;
     void sortScripts();
     void compactScripts();
     void removeScript(Script& s);
     template <class Fn>
-    void dispatch(int hook, const char* name, Fn&& fn);
+    void dispatch(FrameHook hook, const char* name, Fn&& fn);
     void attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameObject* parent);
     void runFixedStep();
     GameObject* resolveName(std::string_view nameOrPath, bool activeOnly) const;
@@ -242,26 +271,34 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<FieldContext> sceneContext_;
     std::unique_ptr<Preferences> prefs_;
-    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;  // in order()
+    std::vector<Subsystem*> subsystemBySlot_;              // by subsystemSlot<T>()
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // owner of every object
-    std::vector<GameObject*> roots_;
+    // Scene order of the roots; nullptr where one left (see dropRoot).
+    mutable std::vector<GameObject*> roots_;
+    mutable size_t rootGaps_ = 0;
+    void closeRootGaps() const;
     // Scripts that override a per-frame hook, in dispatch order; nullptr where one
     // was removed (compacted at the end of the frame).
     struct HookList {
         std::vector<Script*> items;
         size_t removed = 0;
     };
-    HookList hooks_[3];  // fixedUpdate, update, lateUpdate
+    HookList hooks_[kFrameHookCount];  // by FrameHook
     bool scriptsDirty_ = false;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<GameObject>> changedTransforms_;
     struct PendingDestroy {
         double due;
+        uint64_t order;  // ties on due time keep the order they were asked for
         Ref<GameObject> object;
         Ref<Component> component;
+        static bool later(const PendingDestroy& a, const PendingDestroy& b);
     };
-    std::vector<PendingDestroy> pendingDestroy_;
+    void queueDestroy(PendingDestroy p);
+    std::vector<PendingDestroy> pendingDestroy_;  // a heap, soonest due at the front
+    uint64_t nextDestroyOrder_ = 0;
 
     std::vector<BuildEntry> build_;
     std::filesystem::path buildBase_;
@@ -270,6 +307,10 @@ private:
     std::shared_ptr<const SceneDoc> sceneDoc_;
     int pendingIndex_ = -1;
     std::shared_ptr<AsyncLoad> pendingAsync_;
+    std::unique_ptr<SceneBuilder> asyncBuilder_;  // the pending load's build, off-scene
+    std::shared_ptr<SceneDoc> asyncDoc_;
+    // Game-thread time an asynchronous load may take per frame before the switch.
+    static constexpr std::chrono::microseconds kAsyncBuildBudget{4000};
 
     std::map<std::string, int, std::less<>> stops_;
 };

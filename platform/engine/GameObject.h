@@ -108,7 +108,8 @@ private:
     bool inScene_ = false;  // false for objects under construction
     bool destroyPending_ = false;
     bool transformNoted_ = false;
-    size_t ownerIndex_ = 0;  // position in the engine's ownership list  // in the engine's changed-transform list
+    size_t ownerIndex_ = 0;  // position in the engine's ownership list
+    size_t rootIndex_ = 0;   // position in the engine's roots, while a root
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -1,5 +1,6 @@
 #include "platform/engine/SceneBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,24 @@ const json* findObjectJson(const json& objects, std::string_view path) {
     return found;
 }
 
+// Objects and their children, for load progress; malformed entries count as
+// one and are reported by the build.
+size_t countObjects(const json& objects) {
+    size_t n = 0;
+    std::vector<const json*> stack{&objects};
+    while (!stack.empty()) {
+        const json* list = stack.back();
+        stack.pop_back();
+        if (!list->is_array()) continue;
+        for (const json& o : *list) {
+            ++n;
+            if (o.is_object())
+                if (auto it = o.find("children"); it != o.end()) stack.push_back(&*it);
+        }
+    }
+    return n;
+}
+
 glm::vec3 readVec3(const json& j, const char* what) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
         throw LoadError(std::string(what) + ": expected [x, y, z]");
@@ -57,6 +76,7 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
     if (doc.contains("objects")) {
         if (!doc["objects"].is_array()) throw LoadError(file + ": \"objects\" must be a list");
         d->objects = std::move(doc["objects"]);
+        d->objectCount = countObjects(d->objects);
     }
     if (doc.contains("templates")) {
         if (!doc["templates"].is_array()) throw LoadError(file + ": \"templates\" must be a list");
@@ -98,28 +118,67 @@ std::string SceneBuilder::where(const std::string& objPath, const std::string& c
 }
 
 std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const json& objects) {
+    begin(objects, 0);
+    step(Clock::time_point::max());
+    return take();
+}
+
+void SceneBuilder::begin(const json& objects, size_t objectCount) {
+    objectCount_ = objectCount;
     if (objects.is_array()) {
-        for (const json& o : objects) roots_.push_back(buildObject(o, nullptr, ""));
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) work_.push_back({&*it, nullptr, ""});
     } else {
-        roots_.push_back(buildObject(objects, nullptr, ""));
+        work_.push_back({&objects, nullptr, ""});
     }
-    // Second pass: fields, now that every object of the batch exists.
-    for (auto& p : pending_) {
-        Component& c = *p.component;
-        for (auto& [key, value] : p.desc->items()) {
-            if (key == "type" || key == "enabled" || key == "comment") continue;
-            const FieldInfo* f = c.type().field(key);
-            if (!f) throw LoadError(where(p.objectPath, c.typeName(), key) + ": no such field");
-            try {
-                f->set(c, value, *this);
-            } catch (const LoadError& e) {
-                throw LoadError(where(p.objectPath, c.typeName(), key) + ": " + e.what());
-            } catch (const std::exception& e) {
-                throw LoadError(where(p.objectPath, c.typeName(), key) + ": " + e.what());
-            }
+}
+
+float SceneBuilder::progress() const {
+    const float objects = objectCount_ ? std::min(1.0f, static_cast<float>(objectsBuilt_) / static_cast<float>(objectCount_))
+                                       : (work_.empty() ? 1.0f : 0.0f);
+    const float fields = work_.empty() ? (pending_.empty() ? 1.0f : static_cast<float>(fieldsDone_) / static_cast<float>(pending_.size())) : 0.0f;
+    return 0.5f * objects + 0.5f * fields;
+}
+
+bool SceneBuilder::step(Clock::time_point deadline) {
+    // The clock is read every few items: reading it costs more than most objects.
+    constexpr int kItemsPerClockRead = 16;
+    int sinceRead = 0;
+    auto due = [&] {
+        if (++sinceRead < kItemsPerClockRead) return false;
+        sinceRead = 0;
+        return Clock::now() >= deadline;
+    };
+    // First every object, depth first in file order (scene order)...
+    while (!work_.empty()) {
+        Work w = std::move(work_.back());
+        work_.pop_back();
+        buildObject(*w.j, w.parent, w.parentPath);
+        ++objectsBuilt_;
+        if (due()) return false;
+    }
+    // ...then fields, now that every object of the batch exists.
+    while (fieldsDone_ < pending_.size()) {
+        setFields(fieldsDone_++);
+        if (due()) return fieldsDone_ == pending_.size();
+    }
+    return true;
+}
+
+void SceneBuilder::setFields(size_t i) {
+    PendingFields& p = pending_[i];
+    Component& c = *p.component;
+    for (auto& [key, value] : p.desc->items()) {
+        if (key == "type" || key == "enabled" || key == "comment") continue;
+        const FieldInfo* f = c.type().field(key);
+        if (!f) throw LoadError(where(p.objectPath, c.typeName(), key) + ": no such field");
+        try {
+            f->set(c, value, *this);
+        } catch (const LoadError& e) {
+            throw LoadError(where(p.objectPath, c.typeName(), key) + ": " + e.what());
+        } catch (const std::exception& e) {
+            throw LoadError(where(p.objectPath, c.typeName(), key) + ": " + e.what());
         }
     }
-    return std::move(built_);
 }
 
 GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const std::string& parentPath) {
@@ -132,6 +191,7 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
     auto obj = std::make_unique<GameObject>(engine_, name);
     GameObject* o = obj.get();
     built_.push_back(std::move(obj));
+    byPath_.try_emplace(path, o);
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
@@ -183,7 +243,8 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
     }
     if (j.contains("children")) {
         if (!j["children"].is_array()) throw LoadError(where(path) + ": \"children\" must be a list");
-        for (const json& ch : j["children"]) buildObject(ch, o, path);
+        const json& kids = j["children"];
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) work_.push_back({&*it, o, path});
     }
     return o;
 }
@@ -191,12 +252,7 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
 GameObject* SceneBuilder::resolveObject(std::string_view path) {
     // Within what is being built first (a template copy refers to its own parts
     // by paths that start with its own name), then the loaded scene.
-    const size_t slash = path.find('/');
-    const std::string_view head = path.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    for (GameObject* r : roots_)
-        if (r->name() == head)
-            if (GameObject* o = rest.empty() ? r : r->findChild(rest)) return o;
+    if (auto it = byPath_.find(std::string(path)); it != byPath_.end()) return it->second;
     if (resolveInScene_) return engine_.findPath(path);
     return nullptr;
 }

@@ -2,9 +2,11 @@
 // Builds scene objects from scene-file JSON (see docs/scene-format.md).
 // Everything is built off-scene first; any error throws LoadError naming the
 // file, the object path, the component and the field, and nothing is attached.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -19,6 +21,7 @@ struct SceneDoc {
     std::string name;
     std::string file;
     json objects = json::array();
+    size_t objectCount = 0;  // every object of `objects`, children included
     std::map<std::string, std::shared_ptr<const TemplateData>, std::less<>> templates;
 };
 
@@ -34,11 +37,26 @@ public:
     // Returns every built object; roots are those without a parent.
     std::vector<std::unique_ptr<GameObject>> build(const json& objects);
 
+    // The same build in steps, for loads spread over frames: begin, then step
+    // until it returns true, then take. `objects` must outlive the steps.
+    using Clock = std::chrono::steady_clock;
+    void begin(const json& objects, size_t objectCount);
+    bool step(Clock::time_point deadline);  // true when done; throws LoadError
+    float progress() const;                 // 0..1: objects built, then fields set
+    std::vector<std::unique_ptr<GameObject>> take() { return std::move(built_); }
+
     GameObject* resolveObject(std::string_view path) override;
     Template resolveTemplate(std::string_view name) override;
 
 private:
+    struct Work {
+        const json* j;
+        GameObject* parent;
+        std::string parentPath;
+    };
+    // Builds one object (no children) and queues its children.
     GameObject* buildObject(const json& j, GameObject* parent, const std::string& parentPath);
+    void setFields(size_t pendingIndex);
     std::string where(const std::string& objPath, const std::string& comp = {}, const std::string& field = {}) const;
 
     struct PendingFields {
@@ -51,8 +69,13 @@ private:
     std::string file_;
     bool resolveInScene_;
     std::vector<std::unique_ptr<GameObject>> built_;
-    std::vector<GameObject*> roots_;
     std::vector<PendingFields> pending_;
+    std::vector<Work> work_;   // objects still to build, next at the back
+    size_t fieldsDone_ = 0;    // of pending_
+    size_t objectsBuilt_ = 0, objectCount_ = 0;
+    // Path from the root of this batch -> object, first in scene order; built
+    // once as the objects are made, so each reference is one look-up.
+    std::unordered_map<std::string, GameObject*> byPath_;
 };
 
 // Reads and parses a scene file; throws LoadError naming the file.

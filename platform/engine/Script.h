@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/FrameHook.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Sequence.h"
 
@@ -74,7 +75,7 @@ private:
         return *schedule_;
     }
     bool listed_ = false;
-    uint32_t hookIndex_[3] = {0, 0, 0};  // 1 + position in the engine's fixed/update/late lists
+    uint32_t hookIndex_[kFrameHookCount] = {};  // 1 + position in the engine's list of each FrameHook; 0 if absent
 };
 
 }  // namespace tri

@@ -108,6 +108,40 @@ TEST(Lifecycle, DelayedDestroyCountsGameTime) {
     EXPECT_FALSE(a.alive());
 }
 
+TEST(Lifecycle, DelayedDestroysFallDueInDueOrderAndTiesKeepTheirOrder) {
+    Engine e;
+    std::vector<std::string> order;
+    const struct {
+        const char* name;
+        double delay;
+    } cases[] = {{"late", 0.5}, {"soonA", 0.1}, {"never", 1e9}, {"soonB", 0.1}, {"now", 0}};
+    for (const auto& c : cases) addRecorder(e.createObject(c.name), c.name);
+    for (const auto& c : cases) e.destroy(*e.find(c.name), c.delay);
+    take();
+    e.runSeconds(1.0);
+    std::vector<std::string> destroyed;
+    for (const std::string& line : take())
+        if (line.ends_with(".onDestroy")) destroyed.push_back(line.substr(0, line.find('.')));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"now", "soonA", "soonB", "late"}));
+    EXPECT_NE(e.find("never"), nullptr);
+}
+
+TEST(Lifecycle, RootsKeepSceneOrderAsManyAreDestroyed) {
+    Engine e;
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 10; ++i) made.push_back(&e.createObject("R" + std::to_string(i)));
+    for (int i = 0; i < 10; i += 3) e.destroy(*made[static_cast<size_t>(i)]);  // 0, 3, 6, 9
+    e.runFrame(0.001);
+    made[1]->setParent(made[2]);  // leaves the roots too
+    GameObject& late = e.createObject("Late");
+    std::vector<std::string> names;
+    for (GameObject* r : e.roots()) names.push_back(r->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"R2", "R4", "R5", "R7", "R8", "Late"}));
+    EXPECT_EQ(e.findPath("R2/R1"), made[1]);
+    EXPECT_EQ(e.find("Late"), &late);
+    EXPECT_EQ(e.findPath("R3"), nullptr);
+}
+
 TEST(Lifecycle, ExecutionOrderIsCreationOrder) {
     Engine e;
     GameObject& a = e.createObject("A");

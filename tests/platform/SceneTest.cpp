@@ -195,6 +195,86 @@ TEST(Scenes, AsyncLoadReportsProgressAndSwitchesOnce) {
 }
 
 namespace {
+// A scene of `n` roots, each with a recorder that names the next object; the
+// last object's recorder gets `lastField` too.
+std::string bigScene(int n, const std::string& lastField = "") {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < n; ++i) {
+        s += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"(", "components": [{"type": "Recorder", "label": "new", "target": "O)" +
+             std::to_string((i + 1) % n) + "\"" + (i == n - 1 ? lastField : "") + "}]}";
+    }
+    return s + "]}";
+}
+}  // namespace
+
+TEST(Scenes, AsyncLoadBuildsOverFramesAndNothingOfItIsSeenBeforeTheSwitch) {
+    BuildDir b("async-frames");
+    constexpr int kObjects = 6000;  // several frames' worth of building
+    b.write("level.json", bigScene(kObjects));
+    Engine e({{}, b.dir / "build.json"});
+    ASSERT_TRUE(e.loadSceneNow(1));
+    tri::test::journal().clear();
+    auto load = e.loadSceneAsync(2);
+    int buildingFrames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!load->isDone() && !load->failed() && std::chrono::steady_clock::now() < deadline) {
+        const float before = load->progress();
+        e.runFrame();
+        if (load->isDone()) break;
+        EXPECT_GE(load->progress(), before);
+        if (load->progress() > before && before >= 0.4f) ++buildingFrames;
+        // The old scene plays on, whole; nothing of the new one exists yet.
+        EXPECT_EQ(e.sceneIndex(), 1);
+        EXPECT_NE(e.find("Controller"), nullptr);
+        EXPECT_EQ(e.findPath("O0"), nullptr);
+        for (const std::string& line : tri::test::journal()) ASSERT_NE(line.rfind("new.", 0), 0u) << line;
+    }
+    ASSERT_TRUE(load->isDone());
+    EXPECT_GE(buildingFrames, 2) << "the build is spread over frames";
+    EXPECT_EQ(e.sceneIndex(), 2);
+    EXPECT_EQ(e.find("Controller"), nullptr);
+    GameObject* last = e.findPath("O" + std::to_string(kObjects - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getComponent<Recorder>()->target.get(), e.findPath("O0"));
+}
+
+TEST(Scenes, AsyncLoadWithAnErrorAtTheEndBuildsNothingAndTheSceneStays) {
+    BuildDir b("async-error");
+    b.write("level.json", bigScene(3000, R"(, "speed": "fast")"));
+    Engine e({{}, b.dir / "build.json"});
+    ASSERT_TRUE(e.loadSceneNow(1));
+    const size_t roots = e.roots().size();
+    tri::test::journal().clear();
+    LogCapture cap;
+    auto load = e.loadSceneAsync(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!load->failed() && !load->isDone() && std::chrono::steady_clock::now() < deadline) e.runFrame();
+    ASSERT_TRUE(load->failed());
+    ASSERT_EQ(cap.diagnostics().size(), 1u);
+    EXPECT_NE(cap.diagnostics()[0].find("object 'O2999', component 'Recorder', field 'speed'"), std::string::npos)
+        << cap.diagnostics()[0];
+    EXPECT_EQ(e.sceneIndex(), 1);
+    EXPECT_EQ(e.roots().size(), roots);
+    EXPECT_EQ(e.findPath("O0"), nullptr);
+    for (const std::string& line : tri::test::journal()) EXPECT_NE(line.rfind("new.", 0), 0u) << line;
+}
+
+TEST(Scenes, APathNamesTheFirstObjectInSceneOrder) {
+    Engine e;
+    ASSERT_TRUE(e.loadSceneJson(json::parse(R"({"objects": [
+        {"name": "A", "children": [{"name": "X", "tag": "first"}]},
+        {"name": "A", "children": [{"name": "X", "tag": "second"}, {"name": "Y"}]},
+        {"name": "C", "components": [{"type": "Recorder", "target": "A/X", "items": ["A/Y", "A"]}]}
+    ]})"), "paths"));
+    auto* r = e.find("C")->getComponent<Recorder>();
+    ASSERT_NE(r->target.get(), nullptr);
+    EXPECT_EQ(r->target->tag(), "first");
+    ASSERT_EQ(r->items.size(), 2u);
+    EXPECT_EQ(r->items[0].get(), e.roots()[1]->children()[1]) << "A/Y is under the second A";
+    EXPECT_EQ(r->items[1].get(), e.roots()[0]);
+}
+
+namespace {
 class Spawner : public Script {
     TRI_TYPE(Spawner)
 public:

@@ -1,0 +1,170 @@
+// Asynchronous scene loads: read and parse on a worker thread, then build on
+// the game thread a slice per frame, then switch in one frame.
+#include "platform/engine/Engine.h"
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneBuilder.h"
+
+namespace tri {
+
+namespace {
+// Progress: reading the file, then parsed, then built (the switch makes it 1).
+constexpr float kReadProgress = 0.3f;
+constexpr float kParsedProgress = 0.4f;
+constexpr float kBuiltProgress = 0.95f;
+}  // namespace
+
+// ---- asynchronous loads -----------------------------------------------------------
+
+struct AsyncLoad::State {
+    int buildIndex = -1;
+    std::string name;
+    std::filesystem::path file;
+    std::atomic<float> progress{0};
+    std::atomic<bool> parsed{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> failed{false};
+    std::mutex mutex;
+    std::shared_ptr<SceneDoc> doc;  // guarded by mutex until parsed
+    std::string error;
+    std::thread worker;
+    ~State() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+void Engine::abandonAsyncLoad() {
+    if (pendingAsync_ && pendingAsync_->state_->worker.joinable()) pendingAsync_->state_->worker.join();
+    dropAsyncLoad();
+}
+
+float AsyncLoad::progress() const { return state_ ? state_->progress.load() : 0.0f; }
+bool AsyncLoad::isDone() const { return state_ && state_->done.load(); }
+bool AsyncLoad::failed() const { return state_ && state_->failed.load(); }
+
+std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
+    auto load = std::make_shared<AsyncLoad>();
+    load->state_ = std::make_shared<AsyncLoad::State>();
+    auto st = load->state_;
+    if (!checkBuildIndex(buildIndex)) {
+        st->failed = true;
+        return load;
+    }
+    st->buildIndex = buildIndex;
+    st->name = build_[static_cast<size_t>(buildIndex)].name;
+    st->file = buildBase_ / build_[static_cast<size_t>(buildIndex)].file;
+    AsyncLoad::State* raw = st.get();
+    st->worker = std::thread([raw] {
+        // Read in chunks so the progress bar moves on large scenes.
+        std::string text;
+        std::string error;
+        std::ifstream in(raw->file, std::ios::binary | std::ios::ate);
+        if (!in) {
+            error = raw->file.string() + ": cannot open the scene file";
+        } else {
+            const auto size = static_cast<size_t>(in.tellg());
+            in.seekg(0);
+            text.resize(size);
+            size_t got = 0;
+            constexpr size_t kChunk = 64 * 1024;
+            while (got < size && in) {
+                const size_t n = std::min(kChunk, size - got);
+                in.read(text.data() + got, static_cast<std::streamsize>(n));
+                got += static_cast<size_t>(in.gcount());
+                raw->progress = kReadProgress * static_cast<float>(got) / static_cast<float>(std::max<size_t>(size, 1));
+            }
+        }
+        std::shared_ptr<SceneDoc> doc;
+        if (error.empty()) {
+            try {
+                doc = parseSceneDoc(json::parse(text), raw->file.string(), raw->name);
+            } catch (const json::parse_error& e) {
+                error = raw->file.string() + ": not valid JSON: " + e.what();
+            } catch (const LoadError& e) {
+                error = e.what();
+            }
+        }
+        {
+            std::lock_guard lock(raw->mutex);
+            raw->doc = std::move(doc);
+            raw->error = std::move(error);
+        }
+        raw->progress = kParsedProgress;
+        raw->parsed = true;
+    });
+    dropAsyncLoad();
+    pendingAsync_ = load;
+    pendingIndex_ = -1;
+    return load;
+}
+
+std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(std::string_view name) {
+    const int i = buildIndexOf(name);
+    if (i < 0) {
+        diagnostic("no scene named '" + std::string(name) + "' in the build list; the current scene stays");
+        auto load = std::make_shared<AsyncLoad>();
+        load->state_ = std::make_shared<AsyncLoad::State>();
+        load->state_->failed = true;
+        return load;
+    }
+    return loadSceneAsync(i);
+}
+
+void Engine::dropAsyncLoad() {
+    pendingAsync_.reset();
+    asyncBuilder_.reset();  // what was built off-scene goes with it
+    asyncDoc_.reset();
+}
+
+// Runs at the start of every frame while a load is pending. The old scene plays
+// on until the last step: the objects are built off-scene, a slice of them per
+// frame within kAsyncBuildBudget, and only a complete build replaces the scene.
+void Engine::advanceAsyncLoad() {
+    const auto deadline = SceneBuilder::Clock::now() + kAsyncBuildBudget;
+    auto st = pendingAsync_->state_;
+    if (!asyncBuilder_) {
+        if (!st->parsed) return;  // still reading; the old scene plays on
+        if (st->worker.joinable()) st->worker.join();
+        std::shared_ptr<SceneDoc> doc;
+        std::string error;
+        {
+            std::lock_guard lock(st->mutex);
+            doc = st->doc;
+            error = st->error;
+        }
+        if (!doc) {
+            diagnostic(error + "; the current scene stays");
+            st->failed = true;
+            dropAsyncLoad();
+            return;
+        }
+        doc->name = st->name;  // the build list names the scene
+        asyncDoc_ = doc;
+        asyncBuilder_ = std::make_unique<SceneBuilder>(*this, doc, doc->file, false);
+        asyncBuilder_->begin(doc->objects, doc->objectCount);
+    }
+    bool built = false;
+    try {
+        built = asyncBuilder_->step(deadline);
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
+        st->failed = true;
+        dropAsyncLoad();
+        return;
+    }
+    st->progress = kParsedProgress + (kBuiltProgress - kParsedProgress) * asyncBuilder_->progress();
+    if (!built) return;
+    auto objects = asyncBuilder_->take();
+    auto doc = asyncDoc_;
+    dropAsyncLoad();
+    activateScene(std::move(doc), st->buildIndex, objects);
+    st->progress = 1.0f;
+    st->done = true;
+}
+
+}  // namespace tri

@@ -1,0 +1,174 @@
+// The frame loop: time, the physics steps, starts and the per-frame hook lists.
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/prefs/Preferences.h"
+
+namespace tri {
+
+// ---- the frame ------------------------------------------------------------------------
+
+void Engine::runFrame(double realDt) {
+    if (!std::isfinite(realDt) || realDt < 0) realDt = 0;
+    // 1. pending scene switch
+    switchScene();
+
+    time_.unscaledDeltaTime = static_cast<float>(realDt);
+    time_.deltaTime = frameGameTime();
+    time_.unscaledTime += realDt;
+    time_.time += time_.deltaTime;
+    time_.timeSinceLevelLoad += time_.deltaTime;
+    ++time_.frameCount;
+    scheduler_->setClock(time_.time, time_.frameCount);
+
+    if (scriptsDirty_) sortScripts();
+    // 2. starts
+    runPendingStarts();
+    // 3. input snapshot
+    for (auto& s : subsystems_) s->beginFrame();
+    // 4. physics steps
+    fixedAccumulator_ += time_.deltaTime;
+    while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        runFixedStep();
+    }
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    // 5. widget events
+    for (auto& s : subsystems_) s->widgetEvents();
+    // 6. update
+    runPendingStarts();
+    dispatch(FrameHook::Update, "update", [](Script* s) { s->update(); });
+    // 7. sequences and repeating calls
+    scheduler_->tick();
+    // 8. lateUpdate
+    dispatch(FrameHook::LateUpdate, "lateUpdate", [](Script* s) { s->lateUpdate(); });
+    // 9. destruction, preferences, drawing
+    processDestruction();
+    compactScripts();
+    prefs_->endFrame();
+    for (auto& s : subsystems_) s->endFrame();
+}
+
+void Engine::runFixedStep() {
+    time_.inFixedStep = true;
+    time_.deltaTime = time_.fixedDeltaTime;
+    runPendingStarts();
+    dispatch(FrameHook::FixedUpdate, "fixedUpdate", [](Script* s) { s->fixedUpdate(); });
+    for (auto& s : subsystems_) s->physicsStep(time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+    time_.deltaTime = frameGameTime();  // a fixedUpdate may have changed the scale
+}
+
+void Engine::runFrames(int frames, double realDt) {
+    for (int i = 0; i < frames; ++i) runFrame(realDt);
+}
+
+void Engine::runSeconds(double realSeconds, double realDt) {
+    if (!(realDt > 0)) return;
+    const long long frames = std::llround(realSeconds / realDt);
+    for (long long i = 0; i < frames; ++i) runFrame(realDt);
+}
+
+void Engine::runPendingStarts() {
+    while (!pendingStarts_.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingStarts_);
+        // start() follows the execution order too; ties keep the order they became live.
+        std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            const Component* x = a.get();
+            const Component* y = b.get();
+            return (x ? x->type().executionOrder : 0) < (y ? y->type().executionOrder : 0);
+        });
+        for (auto& r : batch) {
+            Component* c = r.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->live_ && !c->started_ && !c->destroyed_) {
+                c->started_ = true;
+                guard(*c, "start", [c] { c->start(); });
+            }
+        }
+    }
+}
+
+template <class Fn>
+void Engine::dispatch(FrameHook hook, const char* name, Fn&& fn) {
+    // Scripts added during the pass wait for the next one.
+    auto& items = hooks_[hookSlot(hook)].items;
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Script* s = items[i];
+        if (s && s->live_ && s->started_) guard(*s, name, [&] { fn(s); });
+    }
+}
+
+void Engine::sortScripts() {
+    for (size_t h = 0; h < kFrameHookCount; ++h) {
+        auto& items = hooks_[h].items;
+        std::stable_sort(items.begin(), items.end(), [](Script* a, Script* b) {
+            const int oa = a ? a->type().executionOrder : 0, ob = b ? b->type().executionOrder : 0;
+            return oa < ob;
+        });
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]) items[i]->hookIndex_[h] = static_cast<uint32_t>(i + 1);
+    }
+    scriptsDirty_ = false;
+}
+
+void Engine::compactScripts() {
+    for (size_t h = 0; h < kFrameHookCount; ++h) {
+        auto& list = hooks_[h];
+        if (list.removed == 0) continue;
+        list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
+        for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->hookIndex_[h] = static_cast<uint32_t>(i + 1);
+        list.removed = 0;
+    }
+}
+
+void Engine::removeScript(Script& s) {
+    for (size_t h = 0; h < kFrameHookCount; ++h) {
+        uint32_t& idx = s.hookIndex_[h];
+        auto& list = hooks_[h];
+        if (idx > 0 && idx <= list.items.size() && list.items[idx - 1] == &s) {
+            list.items[idx - 1] = nullptr;
+            ++list.removed;
+        }
+        idx = 0;
+    }
+}
+
+// ---- liveness ------------------------------------------------------------------------------
+
+void Engine::componentBecameLive(Component& c) {
+    c.live_ = true;
+    if (c.isScript_) {
+        auto& s = static_cast<Script&>(c);
+        if (!s.listed_) {
+            s.listed_ = true;
+            const TypeInfo& t = s.type();
+            const bool wants[3] = {t.hasFixedUpdate, t.hasUpdate, t.hasLateUpdate};
+            for (size_t h = 0; h < kFrameHookCount; ++h)
+                if (wants[h]) {
+                    hooks_[h].items.push_back(&s);
+                    s.hookIndex_[h] = static_cast<uint32_t>(hooks_[h].items.size());
+                }
+            if (t.executionOrder != 0) scriptsDirty_ = true;
+        }
+    }
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        pendingStarts_.emplace_back(&c);
+    }
+    guard(c, "onEnable", [&c] { c.onEnable(); });
+}
+
+void Engine::componentStoppedLive(Component& c) {
+    c.live_ = false;
+    guard(c, "onDisable", [&c] { c.onDisable(); });
+    // Deactivating the object (not just disabling the script) ends its sequences.
+    if (c.isScript_ && !c.gameObject().activeInHierarchy()) scheduler_->stopAll(static_cast<Script&>(c));
+}
+
+}  // namespace tri

@@ -1,0 +1,116 @@
+// Switching scenes: queued loads, building off-scene, unloading the old scene.
+#include "platform/engine/Engine.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneBuilder.h"
+#include "platform/prefs/Preferences.h"
+
+namespace tri {
+
+bool Engine::queueSceneSwitch(int buildIndex) {
+    if (!checkBuildIndex(buildIndex)) return false;
+    pendingIndex_ = buildIndex;
+    dropAsyncLoad();
+    return true;
+}
+
+bool Engine::loadScene(int buildIndex) { return queueSceneSwitch(buildIndex); }
+
+bool Engine::loadSceneNow(int buildIndex) {
+    if (!checkBuildIndex(buildIndex)) return false;
+    pendingIndex_ = -1;
+    dropAsyncLoad();
+    return loadSceneFile(buildBase_ / build_[static_cast<size_t>(buildIndex)].file, buildIndex);
+}
+
+bool Engine::loadScene(std::string_view name) {
+    const int i = buildIndexOf(name);
+    if (i < 0) {
+        diagnostic("no scene named '" + std::string(name) + "' in the build list; the current scene stays");
+        return false;
+    }
+    return queueSceneSwitch(i);
+}
+
+void Engine::switchScene() {
+    if (pendingAsync_) {
+        advanceAsyncLoad();
+        return;
+    }
+    if (pendingIndex_ < 0) return;
+    const int index = pendingIndex_;
+    pendingIndex_ = -1;
+    loadSceneFile(buildBase_ / build_[static_cast<size_t>(index)].file, index);
+}
+
+bool Engine::installScene(std::shared_ptr<SceneDoc> doc, int buildIndex) {
+    // Build everything first: a bad file builds nothing and the current scene stays.
+    std::vector<std::unique_ptr<GameObject>> built;
+    try {
+        SceneBuilder b(*this, doc, doc->file, false);
+        built = b.build(doc->objects);
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
+        return false;
+    }
+    activateScene(std::move(doc), buildIndex, built);
+    return true;
+}
+
+void Engine::activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built) {
+    unloadScene();
+    sceneName_ = doc->name;
+    sceneDoc_ = std::move(doc);
+    sceneIndex_ = buildIndex;
+    time_.timeSinceLevelLoad = 0;
+    attachBuilt(built, nullptr);
+    for (auto& s : subsystems_) s->sceneLoaded();
+}
+
+bool Engine::loadSceneFile(const std::filesystem::path& file, int buildIndex) {
+    std::string name = file.stem().string();
+    if (buildIndex >= 0 && static_cast<size_t>(buildIndex) < build_.size()) name = build_[static_cast<size_t>(buildIndex)].name;
+    std::shared_ptr<SceneDoc> doc;
+    try {
+        doc = readSceneFile(file, name);
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
+        return false;
+    }
+    if (buildIndex >= 0) doc->name = name;  // the build list names the scene
+    return installScene(doc, buildIndex);
+}
+
+bool Engine::loadSceneJson(const json& j, std::string_view name, int buildIndex, std::string_view sourceFile) {
+    std::shared_ptr<SceneDoc> doc;
+    try {
+        doc = parseSceneDoc(j, std::string(sourceFile), std::string(name));
+    } catch (const LoadError& e) {
+        diagnostic(std::string(e.what()) + "; the current scene stays");
+        return false;
+    }
+    return installScene(doc, buildIndex);
+}
+
+void Engine::unloadScene() {
+    if (objects_.empty()) return;
+    prefs_->flush();
+    for (auto& s : subsystems_) s->sceneUnloading();
+    // Hooks for everything first, then free it all at once.
+    closeRootGaps();
+    const auto roots = roots_;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) tearDown(**it);
+    for (auto& o : objects_) {
+        o->children_.clear();
+        o->components_.clear();
+    }
+    objects_.clear();
+    roots_.clear();
+    rootGaps_ = 0;
+    pendingDestroy_.clear();
+    pendingStarts_.clear();
+    changedTransforms_.clear();
+    compactScripts();
+}
+
+}  // namespace tri
