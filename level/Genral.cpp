@@ -3,15 +3,9 @@
 #include <charconv>
 #include <climits>
 
-#include "combat/BasicAI2.h"
-#include "combat/EnemyPuch.h"
-#include "combat/EnmyLife.h"
 #include "control/Rotation.h"
-#include "control/joystick.h"
-#include "control/joystickmouse.h"
-#include "core/Globals.h"
+#include "core/GameState.h"
 #include "core/Names.h"
-#include "frontend/MainmenuScript.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -25,8 +19,7 @@
 
 using namespace tri;
 
-TRI_GLOBAL(Genral, Enemycounter)
-TRI_GLOBAL(Genral, shoterbool)
+namespace state = tri::game::state;
 
 
 void Genral::describe(Describe<Genral>& d) {
@@ -136,19 +129,19 @@ void Genral::awake() {
     // A rewarded video watched to the end while this level runs grants the skip.
     services(engine()).ads().onRewardedVideoWatched(*this, &Genral::RewardUser);
     // Every level begins in the big-cat form, whatever the front end left.
-    MainmenuScript::DoziDoRurizINT = 0;
+    state::MainmenuScript::DoziDoRurizINT = 0;
     applyFormActivation();
 }
 
 void Genral::start() {
-    BasicAI2::counter = 0;
+    state::BasicAI2::counter = 0;
     input(engine()).setKeepAwake(true);
     Audio::setPaused(false);
-    Enemycounter = 0;
-    RemainingEnemy->setText(formatInt(Enemycounter));
+    state::Genral::Enemycounter = 0;
+    RemainingEnemy->setText(formatInt(state::Genral::Enemycounter));
     Instructionpanel->setActive(true);
     engine().setTimeScale(0);
-    EnmyLife::Counter = 0;
+    state::EnmyLife::Counter = 0;
     currentMinimap().setActive(false);
 }
 
@@ -158,7 +151,7 @@ void Genral::update() {
     carspeed = carSpeedKmh();
     CArSpeedTxt->setText(formatInt(truncateToInt(carspeed)));  // whole km/h, cut toward zero
     applyFormActivation();
-    RemainingEnemy->setText(formatInt(Enemycounter));
+    RemainingEnemy->setText(formatInt(state::Genral::Enemycounter));
     testCompletion();
     specialMoveEffects();
 }
@@ -166,7 +159,7 @@ void Genral::update() {
 // ---------------------------------------------------------------------------
 // Level flow
 
-int Genral::form() { return MainmenuScript::DoziDoRurizINT; }
+int Genral::form() { return state::MainmenuScript::DoziDoRurizINT; }
 
 GameObject& Genral::currentMinimap() { return *Minimap[form()]; }
 
@@ -222,7 +215,7 @@ void Genral::carryOutLevelSkip() {
 // to finish its wait completes the level and stops the rest.
 void Genral::testCompletion() {
     for (const CompletionRow& row : kCompletionTable)
-        if (BasicAI2::counter == row.basicAI2Kills && EnemyPuch::counter == row.enemyPuchKills &&
+        if (state::BasicAI2::counter == row.basicAI2Kills && state::EnemyPuch::counter == row.enemyPuchKills &&
             engine().sceneIndex() == row.buildIndex)
             startSequence(seq::Complete);
 }
@@ -230,12 +223,12 @@ void Genral::testCompletion() {
 Sequence Genral::Complete() {
     co_await wait(kCompletionDelay);
     showFormCanvases(false);
-    BasicAI2::counter = 0;
+    state::BasicAI2::counter = 0;
     completepanel->setActive(true);
     currentMinimap().setActive(false);
     engine().setTimeScale(0);
     Audio::setPaused(true);
-    EnmyLife::Counter = 0;
+    state::EnmyLife::Counter = 0;
     raiseLevelProgress();
     stopSequence(seq::Complete);
 }
@@ -350,7 +343,7 @@ void Genral::TransformToCar() {
 
 Sequence Genral::ToCLion() {
     co_await wait(kTransformEffectTime);
-    MainmenuScript::DoziDoRurizINT = 0;
+    state::MainmenuScript::DoziDoRurizINT = 0;
     LionJoystick->setActive(true);
     LionCanvas->setActive(true);
     Transformation->setActive(false);
@@ -364,7 +357,7 @@ Sequence Genral::ToCLion() {
 
 Sequence Genral::ToCharacter() {
     co_await wait(kTransformEffectTime);
-    MainmenuScript::DoziDoRurizINT = 1;
+    state::MainmenuScript::DoziDoRurizINT = 1;
     RobotCanvas->setActive(true);
     RobotJoystick->setActive(true);
     Transformation->setActive(false);
@@ -378,7 +371,7 @@ Sequence Genral::ToCharacter() {
 
 Sequence Genral::ToCAR() {
     co_await wait(kTransformEffectTime);
-    MainmenuScript::DoziDoRurizINT = 2;
+    state::MainmenuScript::DoziDoRurizINT = 2;
     CarCanvas->setActive(true);
     Transformation->setActive(false);
     setBodySpin(2, false);
@@ -434,13 +427,13 @@ void Genral::Minnimapoff() { currentMinimap().setActive(true); }
 // Special moves and shooting mode
 
 void Genral::raiseJoyR() {
-    joystickmouse::joyR = true;
-    joystick::joyR = true;
+    state::joystickmouse::joyR = true;
+    state::joystick::joyR = true;
 }
 
 void Genral::clearJoyR() {
-    joystickmouse::joyR = false;
-    joystick::joyR = false;
+    state::joystickmouse::joyR = false;
+    state::joystick::joyR = false;
 }
 
 // Replaying a clip that already plays goes on without rewinding, so playing the
@@ -552,9 +545,9 @@ Sequence Genral::kickoff() {
     characterClips().play(clips::idle);
     setBodyCollider(1, true);
     StuntParticle->setActive(false);
-    joystickmouse::joyR = false;
+    state::joystickmouse::joyR = false;
     kickbuttonoff = false;
-    joystick::joyR = false;
+    state::joystick::joyR = false;
     stopSequence(seq::kickoff);
 }
 
@@ -565,7 +558,7 @@ void Genral::ShootingON() {
     const int swipeSeen = engine().prefs().getInt(prefKeys::swipeControl);
     if (swipeSeen == 0) swipeinstructions->setActive(true);
     if (swipeSeen == 1) swipeinstructions->setActive(false);
-    shoterbool = true;
+    state::Genral::shoterbool = true;
     currentMinimap().setActive(false);
     startSequence(seq::minioff);
     RobotShottrGameobject->setActive(true);
@@ -585,7 +578,7 @@ void Genral::ShootingON() {
 // Leaves the first sound object and the swipe tip as they are, and the first
 // camera set's index unchanged.
 void Genral::ShootingOFF() {
-    shoterbool = false;
+    state::Genral::shoterbool = false;
     startSequence(seq::minioff);
     currentMinimap().setActive(false);
     RobotShottrGameobject->setActive(false);

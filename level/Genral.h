@@ -88,10 +88,6 @@ public:
     bool rewardfzool = false;             // a level skip was granted, not yet carried out
     std::string placementId = "rewardedVideo";
 
-    // ---- globals ----
-    static inline int Enemycounter = 0;   // kills of the level, shown counting up
-    static inline bool shoterbool = false;  // the robot's shooting mode is on; survives levels
-
     // ---- constants ----
     static constexpr float kCompletionDelay = 3.0f;
     static constexpr float kSlowMotion = 0.2f;

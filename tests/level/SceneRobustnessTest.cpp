@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/Globals.h"
+#include "core/GameState.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -42,7 +42,7 @@ TEST(SceneRobustness, EveryFieldWithAValueOfTheWrongKindIsRefusedCleanly) {
         for (const json& w : wrong) {
             json doc = level;
             doc[f] = w;
-            Globals::instance().resetAll();
+            game::resetGameState();
             Audio::reset();
             LogCapture cap;
             Engine e;
