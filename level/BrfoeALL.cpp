@@ -1,8 +1,5 @@
 #include "level/BrfoeALL.h"
 
-#include <algorithm>
-#include <array>
-
 #include "combat/ShooterScript.h"
 #include "core/Names.h"
 #include "platform/anim/Animation.h"
@@ -10,18 +7,8 @@
 
 namespace tri {
 
-namespace {
-constexpr std::array kLionDeathScenes{0, 2, 4, 5, 6, 8, 9, 10, 11};
-constexpr std::array kIntroObjectScenes{3, 7};
-
-template <size_t N>
-bool holds(const std::array<int, N>& set, int v) {
-    return std::find(set.begin(), set.end(), v) != set.end();
-}
-}  // namespace
-
-bool BrfoeALL::playsLionDeath(int buildIndex) { return holds(kLionDeathScenes, buildIndex); }
-bool BrfoeALL::showsIntroObject(int buildIndex) { return holds(kIntroObjectScenes, buildIndex); }
+bool BrfoeALL::playsLionDeath(int buildIndex) { return scenes::contains(scenes::LionDeathClip, buildIndex); }
+bool BrfoeALL::showsIntroObject(int buildIndex) { return scenes::contains(scenes::IntroObject, buildIndex); }
 
 void BrfoeALL::start() {
     engine().setTimeScale(1.0f);

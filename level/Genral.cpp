@@ -20,6 +20,8 @@
 using namespace tri;
 
 namespace state = tri::game::state;
+using tri::game::Form;
+using tri::game::formIndex;
 
 
 void Genral::describe(Describe<Genral>& d) {
@@ -129,7 +131,7 @@ void Genral::awake() {
     // A rewarded video watched to the end while this level runs grants the skip.
     services(engine()).ads().onRewardedVideoWatched(*this, &Genral::RewardUser);
     // Every level begins in the big-cat form, whatever the front end left.
-    state::MainmenuScript::DoziDoRurizINT = 0;
+    tri::game::selectForm(Form::Cat);
     applyFormActivation();
 }
 
@@ -159,29 +161,32 @@ void Genral::update() {
 // ---------------------------------------------------------------------------
 // Level flow
 
-int Genral::form() { return state::MainmenuScript::DoziDoRurizINT; }
+// The stored index of the selected form, used as it stands to pick entries of
+// the per-form lists: a value that is no form is past their ends and stops the
+// step like a missing entry.
+int Genral::selectedIndex() { return state::MainmenuScript::DoziDoRurizINT; }
 
-GameObject& Genral::currentMinimap() { return *Minimap[form()]; }
+GameObject& Genral::currentMinimap() { return *Minimap[selectedIndex()]; }
 
 void Genral::applyFormActivation() {
-    switch (form()) {
-        case 0:
+    const std::optional<Form> f = tri::game::selectedForm();
+    if (!f) return;  // not a form: nothing changes
+    switch (*f) {
+        case Form::Cat:
             LionControler->setActive(true);
             CharacterControler->setActive(false);
             CarControler->setActive(false);
             break;
-        case 1:
+        case Form::Robot:
             CharacterControler->setActive(true);
             LionControler->setActive(false);
             CarControler->setActive(false);
             break;
-        case 2:
+        case Form::Car:
             CharacterControler->setActive(false);
             LionControler->setActive(false);
             CarControler->setActive(true);
             break;
-        default:
-            break;  // not a form: nothing changes
     }
 }
 
@@ -214,7 +219,7 @@ void Genral::carryOutLevelSkip() {
 // A matching row starts another "Complete" in every frame it matches; the first
 // to finish its wait completes the level and stops the rest.
 void Genral::testCompletion() {
-    for (const CompletionRow& row : kCompletionTable)
+    for (const scenes::CompletionRow& row : scenes::CompletionTable)
         if (state::BasicAI2::counter == row.basicAI2Kills && state::EnemyPuch::counter == row.enemyPuchKills &&
             engine().sceneIndex() == row.buildIndex)
             startSequence(seq::Complete);
@@ -304,13 +309,13 @@ void Genral::RewardUser() { rewardfzool = true; }
 // ---------------------------------------------------------------------------
 // Transformation and cameras
 
-void Genral::startTransformation(int target, std::string_view sequence) {
-    const int f = form();
-    RoboticVehicles[target]->transform().setPosition(RoboticVehicles[f]->transform().position());
+void Genral::startTransformation(Form target, std::string_view sequence) {
+    const int f = selectedIndex();
+    RoboticVehicles[formIndex(target)]->transform().setPosition(RoboticVehicles[f]->transform().position());
     setBodySpin(f, true);
     setCarKinematic(true);
     Transformation->transform().setPosition(RoboticVehicles[f]->transform().position() + kEffectOffset);
-    Minimap[target]->setActive(false);
+    Minimap[formIndex(target)]->setActive(false);
     Minimap[f]->setActive(false);
     showFormCanvases(false);
     LionJoystick->setActive(false);
@@ -320,18 +325,18 @@ void Genral::startTransformation(int target, std::string_view sequence) {
     startSequence(sequence);
 }
 
-void Genral::TransformToLion() { startTransformation(0, seq::ToCLion); }
+void Genral::TransformToLion() { startTransformation(Form::Cat, seq::ToCLion); }
 
-void Genral::TransformToCharacter() { startTransformation(1, seq::ToCharacter); }
+void Genral::TransformToCharacter() { startTransformation(Form::Robot, seq::ToCharacter); }
 
 // The change to the car lifts the car above the current body and leaves its
 // rigid body as it is.
 void Genral::TransformToCar() {
-    const int f = form();
-    RoboticVehicles[2]->transform().setPosition(RoboticVehicles[f]->transform().position() + kCarPlacementOffset);
+    const int f = selectedIndex();
+    RoboticVehicles[formIndex(Form::Car)]->transform().setPosition(RoboticVehicles[f]->transform().position() + kCarPlacementOffset);
     Transformation->transform().setPosition(RoboticVehicles[f]->transform().position() + kEffectOffset);
     setBodySpin(f, true);
-    Minimap[2]->setActive(false);
+    Minimap[formIndex(Form::Car)]->setActive(false);
     Minimap[f]->setActive(false);
     showFormCanvases(false);
     LionJoystick->setActive(false);
@@ -343,13 +348,13 @@ void Genral::TransformToCar() {
 
 Sequence Genral::ToCLion() {
     co_await wait(kTransformEffectTime);
-    state::MainmenuScript::DoziDoRurizINT = 0;
+    tri::game::selectForm(Form::Cat);
     LionJoystick->setActive(true);
     LionCanvas->setActive(true);
     Transformation->setActive(false);
-    setBodySpin(0, false);
+    setBodySpin(formIndex(Form::Cat), false);
     co_await wait(kTransformSettleTime);
-    Minimap[0]->setActive(true);
+    Minimap[formIndex(Form::Cat)]->setActive(true);
     setCarKinematic(false);
     engine().setTimeScale(1);
     stopSequence(seq::ToCLion);
@@ -357,13 +362,13 @@ Sequence Genral::ToCLion() {
 
 Sequence Genral::ToCharacter() {
     co_await wait(kTransformEffectTime);
-    state::MainmenuScript::DoziDoRurizINT = 1;
+    tri::game::selectForm(Form::Robot);
     RobotCanvas->setActive(true);
     RobotJoystick->setActive(true);
     Transformation->setActive(false);
-    setBodySpin(1, false);
+    setBodySpin(formIndex(Form::Robot), false);
     co_await wait(kTransformSettleTime);
-    Minimap[1]->setActive(true);
+    Minimap[formIndex(Form::Robot)]->setActive(true);
     finishTransformationTip(prefKeys::RobotControllerTip, *RobotControlInstruction);
     setCarKinematic(false);
     stopSequence(seq::ToCharacter);
@@ -371,12 +376,12 @@ Sequence Genral::ToCharacter() {
 
 Sequence Genral::ToCAR() {
     co_await wait(kTransformEffectTime);
-    state::MainmenuScript::DoziDoRurizINT = 2;
+    tri::game::selectForm(Form::Car);
     CarCanvas->setActive(true);
     Transformation->setActive(false);
-    setBodySpin(2, false);
+    setBodySpin(formIndex(Form::Car), false);
     co_await wait(kTransformSettleTime);
-    Minimap[2]->setActive(true);
+    Minimap[formIndex(Form::Car)]->setActive(true);
     finishTransformationTip(prefKeys::CarControllerTip, *CArControlinstruction);
     stopSequence(seq::ToCAR);
 }
@@ -451,8 +456,8 @@ void Genral::specialMoveEffects() {
     }
     if (Jumpbool) {
         // A plain displacement: the rise ignores collisions and stops while paused.
-        RoboticVehicles[1]->transform().translate({0, kJumpRiseSpeed * deltaTime(), 0}, Space::World);
-        setBodyCollider(1, false);
+        RoboticVehicles[formIndex(Form::Robot)]->transform().translate({0, kJumpRiseSpeed * deltaTime(), 0}, Space::World);
+        setBodyCollider(Form::Robot, false);
         raiseJoyR();
     }
     if (kickbool) raiseJoyR();
@@ -461,7 +466,7 @@ void Genral::specialMoveEffects() {
 // No lock: a second roar starts a second "roaringOFF", and the first to end
 // ends the roar.
 void Genral::LionRoar() {
-    setBodyCollider(0, false);
+    setBodyCollider(Form::Cat, false);
     Toggle->setActive(false);
     Roaring = true;
     startSequence(seq::roaringOFF);
@@ -469,7 +474,7 @@ void Genral::LionRoar() {
 
 Sequence Genral::roaringOFF() {
     co_await wait(kRoarTime);
-    setBodyCollider(0, true);
+    setBodyCollider(Form::Cat, true);
     lionClips().play(clips::idle);
     RoringParticle->setActive(false);
     Roaring = false;
@@ -478,7 +483,7 @@ Sequence Genral::roaringOFF() {
 }
 
 void Genral::RobotStunt() {
-    setBodyCollider(1, false);
+    setBodyCollider(Form::Robot, false);
     Toggle->setActive(false);
     CharcterStuntbool = true;
     startSequence(seq::stuntoff);
@@ -488,7 +493,7 @@ Sequence Genral::stuntoff() {
     co_await wait(kStuntLead);
     StuntParticle->setActive(true);
     co_await wait(kStuntRest);
-    setBodyCollider(1, true);
+    setBodyCollider(Form::Robot, true);
     characterClips().play(clips::idle);
     StuntParticle->setActive(false);
     CharcterStuntbool = false;
@@ -513,7 +518,7 @@ Sequence Genral::Jumpoff() {
     co_await wait(kJumpRiseRest);
     Jumpbool = false;
     characterClips().play(clips::jumpdown);
-    setBodyCollider(1, true);
+    setBodyCollider(Form::Robot, true);
     Jumpparticle->setActive(true);
     co_await wait(kJumpLand);
     characterClips().play(clips::idle);
@@ -527,7 +532,7 @@ Sequence Genral::Jumpoff() {
 // Locked from the press until the kick ends, 2 s later.
 void Genral::RobotKick() {
     if (kickbuttonoff) return;
-    setBodyCollider(1, false);
+    setBodyCollider(Form::Robot, false);
     kickbuttonoff = true;
     characterClips().play(clips::kick);
     Toggle->setActive(false);
@@ -543,7 +548,7 @@ Sequence Genral::kickoff() {
     PowerCube->setActive(false);
     kickbool = false;
     characterClips().play(clips::idle);
-    setBodyCollider(1, true);
+    setBodyCollider(Form::Robot, true);
     StuntParticle->setActive(false);
     state::joystickmouse::joyR = false;
     kickbuttonoff = false;
@@ -612,16 +617,16 @@ Animation& Genral::lionClips() { return LionAnimation->require<Animation>("Anima
 
 Animation& Genral::characterClips() { return CharacterAnimation->require<Animation>("Animation"); }
 
-void Genral::setBodySpin(int body, bool on) { RoboticVehicles[body]->require<Rotation>("Rotation").setEnabled(on); }
+void Genral::setBodySpin(int slot, bool on) { RoboticVehicles[slot]->require<Rotation>("Rotation").setEnabled(on); }
 
 TRI_REGISTER(Genral)
 
 // The moves switch a body's collider off: its character controller then moves
 // through everything and triggers no longer see it.
-void Genral::setBodyCollider(int body, bool on) {
-    RoboticVehicles[body]->require<CharacterController>("CharacterController").setEnabled(on);
+void Genral::setBodyCollider(Form body, bool on) {
+    RoboticVehicles[formIndex(body)]->require<CharacterController>("CharacterController").setEnabled(on);
 }
 
-void Genral::setCarKinematic(bool on) { RoboticVehicles[2]->require<Rigidbody>("Rigidbody").setKinematic(on); }
+void Genral::setCarKinematic(bool on) { RoboticVehicles[formIndex(Form::Car)]->require<Rigidbody>("Rigidbody").setKinematic(on); }
 
-float Genral::carSpeedKmh() { return RoboticVehicles[2]->require<VehicleController>("VehicleController").speed(); }
+float Genral::carSpeedKmh() { return RoboticVehicles[formIndex(Form::Car)]->require<VehicleController>("VehicleController").speed(); }

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Form.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
 #include "platform/ui/Widgets.h"
@@ -105,17 +106,6 @@ public:
     static constexpr float kMinimapBlink = 0.1f;
     static constexpr int kSkipVideoPlacement = 0;  // the rewarded video that skips a level
 
-    // One row of the completion table: kill targets and the scene it applies to.
-    struct CompletionRow {
-        int basicAI2Kills;
-        int enemyPuchKills;
-        int buildIndex;
-    };
-    static constexpr CompletionRow kCompletionTable[] = {
-        {1, 1, 2}, {2, 1, 3}, {2, 2, 4}, {2, 2, 5}, {2, 3, 6},
-        {2, 3, 7}, {3, 3, 8}, {3, 3, 9}, {3, 3, 10}, {3, 3, 11},
-    };
-
     // The level number a scene name starts with: its whole run of leading
     // decimal digits ("10" and "10 Docks" are level 10). None when the name
     // does not start with a digit or the number is too large to be a level.
@@ -172,7 +162,7 @@ public:
     tri::Sequence minioff();
 
 private:
-    static int form();
+    static int selectedIndex();
     tri::GameObject& currentMinimap();
     void applyFormActivation();
     void showFormCanvases(bool on);
@@ -180,7 +170,7 @@ private:
     void carryOutLevelSkip();
     void testCompletion();
     void specialMoveEffects();
-    void startTransformation(int target, std::string_view sequence);
+    void startTransformation(tri::game::Form target, std::string_view sequence);
     void finishTransformationTip(std::string_view tipKey, tri::GameObject& tip);
     void cycleCameras(ObjectList& set, int& index);
     static void raiseJoyR();
@@ -189,8 +179,8 @@ private:
     // Engine facilities reached through the forms' bodies.
     tri::Animation& lionClips();
     tri::Animation& characterClips();
-    void setBodyCollider(int body, bool on);
-    void setBodySpin(int body, bool on);
+    void setBodyCollider(tri::game::Form body, bool on);
+    void setBodySpin(int slot, bool on);
     void setCarKinematic(bool on);
     float carSpeedKmh();
 };

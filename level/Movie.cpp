@@ -1,8 +1,5 @@
 #include "level/Movie.h"
 
-#include <algorithm>
-#include <array>
-
 #include "core/Names.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
@@ -12,13 +9,7 @@
 
 namespace tri {
 
-namespace {
-constexpr std::array kLaserScenes{3, 6, 7, 9};
-}  // namespace
-
-bool Movie::showsLaserPanel(int buildIndex) {
-    return std::find(kLaserScenes.begin(), kLaserScenes.end(), buildIndex) != kLaserScenes.end();
-}
+bool Movie::showsLaserPanel(int buildIndex) { return scenes::contains(scenes::LaserPanel, buildIndex); }
 
 void Movie::start() {
     Input::of(engine()).setKeepAwake(true);

@@ -140,7 +140,7 @@ TEST(GenralCompletion, RaisesLevelProgressToTheNextLevel) {
         LevelWorld w;
         w.engine.prefs().setInt(prefKeys::Level, c.before);
         w.play(c.buildIndex);
-        const Genral::CompletionRow& row = Genral::kCompletionTable[c.buildIndex - scenes::FirstLevel];
+        const scenes::CompletionRow& row = scenes::CompletionTable[c.buildIndex - scenes::FirstLevel];
         state::BasicAI2::counter = row.basicAI2Kills;
         state::EnemyPuch::counter = row.enemyPuchKills;
         w.run(3.1);
