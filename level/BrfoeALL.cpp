@@ -5,7 +5,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/engine/Engine.h"
 
-namespace tri {
+namespace tri::game {
 
 bool BrfoeALL::playsLionDeath(int buildIndex) { return scenes::contains(scenes::LionDeathClip, buildIndex); }
 bool BrfoeALL::showsIntroObject(int buildIndex) { return scenes::contains(scenes::IntroObject, buildIndex); }
@@ -31,4 +31,4 @@ Sequence BrfoeALL::StarAniammtion() {
 
 TRI_REGISTER(BrfoeALL)
 
-}  // namespace tri
+}  // namespace tri::game

@@ -17,11 +17,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/NumberFormat.h"
 
-using namespace tri;
-
-namespace state = tri::game::state;
-using tri::game::Form;
-using tri::game::formIndex;
+namespace tri::game {
 
 
 void Genral::describe(Describe<Genral>& d) {
@@ -131,7 +127,7 @@ void Genral::awake() {
     // A rewarded video watched to the end while this level runs grants the skip.
     services(engine()).ads().onRewardedVideoWatched(*this, &Genral::RewardUser);
     // Every level begins in the big-cat form, whatever the front end left.
-    tri::game::selectForm(Form::Cat);
+    selectForm(Form::Cat);
     applyFormActivation();
 }
 
@@ -169,7 +165,7 @@ int Genral::selectedIndex() { return state::MainmenuScript::DoziDoRurizINT; }
 GameObject& Genral::currentMinimap() { return *Minimap[selectedIndex()]; }
 
 void Genral::applyFormActivation() {
-    const std::optional<Form> f = tri::game::selectedForm();
+    const std::optional<Form> f = selectedForm();
     if (!f) return;  // not a form: nothing changes
     switch (*f) {
         case Form::Cat:
@@ -348,7 +344,7 @@ void Genral::TransformToCar() {
 
 Sequence Genral::ToCLion() {
     co_await wait(kTransformEffectTime);
-    tri::game::selectForm(Form::Cat);
+    selectForm(Form::Cat);
     LionJoystick->setActive(true);
     LionCanvas->setActive(true);
     Transformation->setActive(false);
@@ -362,7 +358,7 @@ Sequence Genral::ToCLion() {
 
 Sequence Genral::ToCharacter() {
     co_await wait(kTransformEffectTime);
-    tri::game::selectForm(Form::Robot);
+    selectForm(Form::Robot);
     RobotCanvas->setActive(true);
     RobotJoystick->setActive(true);
     Transformation->setActive(false);
@@ -376,7 +372,7 @@ Sequence Genral::ToCharacter() {
 
 Sequence Genral::ToCAR() {
     co_await wait(kTransformEffectTime);
-    tri::game::selectForm(Form::Car);
+    selectForm(Form::Car);
     CarCanvas->setActive(true);
     Transformation->setActive(false);
     setBodySpin(formIndex(Form::Car), false);
@@ -630,3 +626,5 @@ void Genral::setBodyCollider(Form body, bool on) {
 void Genral::setCarKinematic(bool on) { RoboticVehicles[formIndex(Form::Car)]->require<Rigidbody>("Rigidbody").setKinematic(on); }
 
 float Genral::carSpeedKmh() { return RoboticVehicles[formIndex(Form::Car)]->require<VehicleController>("VehicleController").speed(); }
+
+}  // namespace tri::game

@@ -32,6 +32,8 @@ namespace tri {
 class Animation;
 }
 
+namespace tri::game {
+
 class Genral : public tri::Script {
     TRI_TYPE(Genral)
 public:
@@ -170,7 +172,7 @@ private:
     void carryOutLevelSkip();
     void testCompletion();
     void specialMoveEffects();
-    void startTransformation(tri::game::Form target, std::string_view sequence);
+    void startTransformation(Form target, std::string_view sequence);
     void finishTransformationTip(std::string_view tipKey, tri::GameObject& tip);
     void cycleCameras(ObjectList& set, int& index);
     static void raiseJoyR();
@@ -179,8 +181,10 @@ private:
     // Engine facilities reached through the forms' bodies.
     tri::Animation& lionClips();
     tri::Animation& characterClips();
-    void setBodyCollider(tri::game::Form body, bool on);
+    void setBodyCollider(Form body, bool on);
     void setBodySpin(int slot, bool on);
     void setCarKinematic(bool on);
     float carSpeedKmh();
 };
+
+}  // namespace tri::game

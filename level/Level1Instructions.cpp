@@ -3,7 +3,7 @@
 #include "core/Names.h"
 #include "platform/engine/Engine.h"
 
-namespace tri {
+namespace tri::game {
 
 void Level1Instructions::start() {
     engine().setTimeScale(0.0f);
@@ -24,4 +24,4 @@ void Level1Instructions::OkBtn() {
 
 TRI_REGISTER(Level1Instructions)
 
-}  // namespace tri
+}  // namespace tri::game

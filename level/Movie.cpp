@@ -7,7 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 
-namespace tri {
+namespace tri::game {
 
 bool Movie::showsLaserPanel(int buildIndex) { return scenes::contains(scenes::LaserPanel, buildIndex); }
 
@@ -44,4 +44,4 @@ Sequence Movie::movieclose() {
 
 TRI_REGISTER(Movie)
 
-}  // namespace tri
+}  // namespace tri::game

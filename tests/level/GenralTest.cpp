@@ -11,6 +11,7 @@
 #include "tests/level/LevelFixture.h"
 
 using namespace tri;
+using namespace tri::game;
 using tri::test::LevelWorld;
 namespace state = tri::game::state;
 

@@ -41,8 +41,8 @@ struct LevelWorld {
         controller().ContinueOffcontinue();
     }
 
-    Genral& controller() {
-        auto all = engine.findAll<Genral>();
+    game::Genral& controller() {
+        auto all = engine.findAll<game::Genral>();
         EXPECT_EQ(all.size(), 1u);
         return *all.at(0);
     }

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 
 using namespace tri;
+using namespace tri::game;
 
 namespace {
 json readLevel() {
