@@ -212,9 +212,12 @@ void Genral::carryOutLevelSkip() {
     rewardfzool = false;
 }
 
-// A matching row starts another "Complete" in every frame it matches; the first
-// to finish its wait completes the level and stops the rest.
+// A matching row starts "Complete", which completes the level 3 s of game time
+// after the first frame that matched, even if the row stops matching meanwhile.
+// While one waits no other is started: a row that goes on matching behind the
+// pause panel or a tip would otherwise add a waiting instance every frame.
 void Genral::testCompletion() {
+    if (runningSequences(seq::Complete) > 0) return;
     for (const scenes::CompletionRow& row : scenes::CompletionTable)
         if (state::BasicAI2::counter == row.basicAI2Kills && state::EnemyPuch::counter == row.enemyPuchKills &&
             engine().sceneIndex() == row.buildIndex)
@@ -365,7 +368,7 @@ Sequence Genral::ToCharacter() {
     setBodySpin(formIndex(Form::Robot), false);
     co_await wait(kTransformSettleTime);
     Minimap[formIndex(Form::Robot)]->setActive(true);
-    finishTransformationTip(prefKeys::RobotControllerTip, *RobotControlInstruction);
+    finishTransformationTip(prefKeys::RobotControllerTip, RobotControlInstruction);
     setCarKinematic(false);
     stopSequence(seq::ToCharacter);
 }
@@ -378,14 +381,16 @@ Sequence Genral::ToCAR() {
     setBodySpin(formIndex(Form::Car), false);
     co_await wait(kTransformSettleTime);
     Minimap[formIndex(Form::Car)]->setActive(true);
-    finishTransformationTip(prefKeys::CarControllerTip, *CArControlinstruction);
+    finishTransformationTip(prefKeys::CarControllerTip, CArControlinstruction);
     stopSequence(seq::ToCAR);
 }
 
 // The first change to a form after installation stops the game behind its tip.
-void Genral::finishTransformationTip(std::string_view tipKey, GameObject& tip) {
+// The tip object is touched only while its tip is unseen: a scene without one
+// still ends the transformation at full speed once the tip was dismissed.
+void Genral::finishTransformationTip(std::string_view tipKey, ObjectRef& tip) {
     if (engine().prefs().getInt(tipKey) == 0) {
-        tip.setActive(true);
+        tip->setActive(true);
         engine().setTimeScale(0);
     } else {
         engine().setTimeScale(1);

@@ -173,7 +173,7 @@ private:
     void testCompletion();
     void specialMoveEffects();
     void startTransformation(Form target, std::string_view sequence);
-    void finishTransformationTip(std::string_view tipKey, tri::GameObject& tip);
+    void finishTransformationTip(std::string_view tipKey, ObjectRef& tip);
     void cycleCameras(ObjectList& set, int& index);
     static void raiseJoyR();
     static void clearJoyR();

@@ -181,6 +181,29 @@ TEST(GenralCompletion, PauseDelaysThePanelAndTextsKeepUpdating) {
     EXPECT_TRUE(w.active("HUD/completepanel"));
 }
 
+TEST(GenralCompletion, OneWaitingCompleteHoweverLongTheRowMatches) {
+    LevelWorld w;
+    w.play();
+    Genral& g = w.controller();
+    state::BasicAI2::counter = 1;
+    state::EnemyPuch::counter = 1;
+    w.frames(1);  // the first matching frame
+    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    g.Pausee();
+    w.frames(3000);  // the row matches in every paused frame
+    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    EXPECT_FALSE(w.active("HUD/completepanel"));
+
+    g.Resum();
+    w.run(2.9);  // 2.9 s plus the one frame before the pause: not yet 3 s
+    EXPECT_FALSE(w.active("HUD/completepanel"));
+    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    w.run(0.1);
+    EXPECT_TRUE(w.active("HUD/completepanel"));
+    EXPECT_EQ(g.runningSequences(seq::Complete), 0);
+    EXPECT_EQ(w.level(), 2);
+}
+
 TEST(GenralSkip, LoadsTheNextLevelByNumberOrTheMenuPastTheLast) {
     struct Case {
         int fromIndex, levelBefore;
@@ -307,6 +330,34 @@ TEST(GenralTransform, ToTheCarLiftsItAndShowsItsTip) {
     w.controller().ContinueinstrucitonCar();
     EXPECT_EQ(w.engine.prefs().getInt(prefKeys::CarControllerTip), 1);
     EXPECT_EQ(w.engine.timeScale(), 1.0f);
+}
+
+TEST(GenralTransform, ASceneWithoutTheTipObjectEndsAtFullSpeedOnceTheTipWasSeen) {
+    struct Case {
+        const char* name;
+        void (Genral::*transform)();
+        std::string_view tipKey;
+        Genral::ObjectRef Genral::*tip;
+        int form;
+    };
+    const Case cases[] = {
+        {"robot", &Genral::TransformToCharacter, prefKeys::RobotControllerTip, &Genral::RobotControlInstruction, 1},
+        {"car", &Genral::TransformToCar, prefKeys::CarControllerTip, &Genral::CArControlinstruction, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld w;
+        w.engine.prefs().setInt(c.tipKey, 1);
+        w.play();
+        Genral& g = w.controller();
+        (g.*c.tip).reset(nullptr);  // the scene has no tip object
+        (g.*c.transform)();
+        w.run(4.6);  // 0.92 s of game time: both waits are over
+        EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, c.form);
+        EXPECT_EQ(w.engine.timeScale(), 1.0f);
+        EXPECT_FALSE(carBody(w).isKinematic());
+        EXPECT_EQ(w.engine.stops().size(), 0u);
+    }
 }
 
 TEST(GenralTransform, ResumDuringATransformationRunsTheRestAtFullSpeed) {
