@@ -19,9 +19,9 @@ Sequence BrfoeALL::StarAniammtion() {
     co_await wait(kIntroSeconds);
 
     const int scene = engine().sceneIndex();
-    if (playsLionDeath(scene)) Lion->require<Animation>("Animation").play(clips::death);
+    if (playsLionDeath(scene)) Lion->require<Animation>().play(clips::death);
     if (showsIntroObject(scene)) FlseObject[kIntroObjectIndex]->setActive(true);
-    stopshott->require<ShooterScript>("ShooterScript").cancelInvoke();
+    stopshott->require<ShooterScript>().cancelInvoke();
     co_await wait(kOutroSeconds);
 
     for (auto& o : TrueObject) o->setActive(true);

@@ -614,22 +614,22 @@ void Genral::SwipeContinue() {
 // ---------------------------------------------------------------------------
 // Engine facilities on the forms' bodies
 
-Animation& Genral::lionClips() { return LionAnimation->require<Animation>("Animation"); }
+Animation& Genral::lionClips() { return LionAnimation->require<Animation>(); }
 
-Animation& Genral::characterClips() { return CharacterAnimation->require<Animation>("Animation"); }
+Animation& Genral::characterClips() { return CharacterAnimation->require<Animation>(); }
 
-void Genral::setBodySpin(int slot, bool on) { RoboticVehicles[slot]->require<Rotation>("Rotation").setEnabled(on); }
+void Genral::setBodySpin(int slot, bool on) { RoboticVehicles[slot]->require<Rotation>().setEnabled(on); }
 
 TRI_REGISTER(Genral)
 
 // The moves switch a body's collider off: its character controller then moves
 // through everything and triggers no longer see it.
 void Genral::setBodyCollider(Form body, bool on) {
-    RoboticVehicles[formIndex(body)]->require<CharacterController>("CharacterController").setEnabled(on);
+    RoboticVehicles[formIndex(body)]->require<CharacterController>().setEnabled(on);
 }
 
-void Genral::setCarKinematic(bool on) { RoboticVehicles[formIndex(Form::Car)]->require<Rigidbody>("Rigidbody").setKinematic(on); }
+void Genral::setCarKinematic(bool on) { RoboticVehicles[formIndex(Form::Car)]->require<Rigidbody>().setKinematic(on); }
 
-float Genral::carSpeedKmh() { return RoboticVehicles[formIndex(Form::Car)]->require<VehicleController>("VehicleController").speed(); }
+float Genral::carSpeedKmh() { return RoboticVehicles[formIndex(Form::Car)]->require<VehicleController>().speed(); }
 
 }  // namespace tri::game

@@ -38,8 +38,8 @@ Sequence Movie::movieclose() {
     co_await wait(kIntroSeconds);
     engine().setTimeScale(1.0f);
     for (auto& o : Arreay) o->setActive(true);
-    gameObject().require<AudioListener>("AudioListener").setEnabled(false);
-    gameObject().require<Camera>("Camera").setEnabled(false);
+    gameObject().require<AudioListener>().setEnabled(false);
+    gameObject().require<Camera>().setEnabled(false);
 }
 
 TRI_REGISTER(Movie)

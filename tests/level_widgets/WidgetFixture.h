@@ -33,7 +33,7 @@ protected:
     }
     template <class T>
     T& component(const std::string& path) {
-        return object(path).require<T>(std::string(T::staticTypeName()).c_str());
+        return object(path).require<T>();
     }
     bool active(const std::string& path) { return object(path).activeInHierarchy(); }
     void frames(int n) { engine.runFrames(n, kFrame); }
