@@ -1,8 +1,9 @@
 #pragma once
 // The game's shared vocabulary: tags, clip names, preference keys, scene build
 // indices, sequence and repeating-call names, holder objects, layers and debug
-// log lines, and the facts the scripts know about scenes by build index. Scripts use these constants instead of repeating literals; the
-// values are binding (scenes and stored preferences rely on them).
+// log lines, and what the scripts know about scenes by build index. Scripts use
+// these constants instead of repeating literals; the values are binding (scenes
+// and stored preferences rely on them).
 #include <array>
 #include <cstddef>
 #include <string_view>

@@ -332,7 +332,8 @@ void Genral::TransformToCharacter() { startTransformation(Form::Robot, seq::ToCh
 // rigid body as it is.
 void Genral::TransformToCar() {
     const int f = selectedIndex();
-    RoboticVehicles[formIndex(Form::Car)]->transform().setPosition(RoboticVehicles[f]->transform().position() + kCarPlacementOffset);
+    RoboticVehicles[formIndex(Form::Car)]->transform().setPosition(RoboticVehicles[f]->transform().position() +
+                                                                   kCarPlacementOffset);
     Transformation->transform().setPosition(RoboticVehicles[f]->transform().position() + kEffectOffset);
     setBodySpin(f, true);
     Minimap[formIndex(Form::Car)]->setActive(false);
@@ -457,7 +458,8 @@ void Genral::specialMoveEffects() {
     }
     if (Jumpbool) {
         // A plain displacement: the rise ignores collisions and stops while paused.
-        RoboticVehicles[formIndex(Form::Robot)]->transform().translate({0, kJumpRiseSpeed * deltaTime(), 0}, Space::World);
+        const glm::vec3 rise{0, kJumpRiseSpeed * deltaTime(), 0};
+        RoboticVehicles[formIndex(Form::Robot)]->transform().translate(rise, Space::World);
         setBodyCollider(Form::Robot, false);
         raiseJoyR();
     }
