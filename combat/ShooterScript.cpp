@@ -2,7 +2,7 @@
 
 #include "core/Names.h"
 
-namespace tri {
+namespace tri::game {
 
 void ShooterScript::start() { invokeRepeating(calls::Shoott, kFirstShotDelay, kShotPeriod); }
 
@@ -10,4 +10,4 @@ void ShooterScript::Shoott() { ++shotsFired; }
 
 TRI_REGISTER(ShooterScript)
 
-}  // namespace tri
+}  // namespace tri::game

@@ -12,7 +12,7 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/TypeInfo.h"
 
-namespace tri {
+namespace tri::game {
 
 class ShooterScript : public Script {
     TRI_TYPE(ShooterScript)
@@ -42,4 +42,4 @@ public:
     void Shoott();
 };
 
-}  // namespace tri
+}  // namespace tri::game

@@ -7,6 +7,8 @@
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
 
+namespace tri::game {
+
 class Rotation : public tri::Script {
     TRI_TYPE(Rotation)
 public:
@@ -22,3 +24,5 @@ public:
 
     void update() override;
 };
+
+}  // namespace tri::game

@@ -1,14 +1,14 @@
 #pragma once
-// The global game state: process-wide counters and flags, each a static member
-// of the script class that owns it (Genral::Enemycounter). Every global joins one
-// registry by name ("Genral.Enemycounter") from the owning class's .cpp:
+// The registry of the global game state (core/GameState.h): every global is
+// added by name ("Genral.Enemycounter") with the value it holds at program
+// start, from one place (core/GameState.cpp):
 //
-//   TRI_GLOBAL(Genral, Enemycounter)
+//   namespace tri::game::state { TRI_GLOBAL(Genral, Enemycounter) }
 //
-// The registry records the value each global holds at program start, restores
-// all of them at once (tests start from it as from a new process), and lets
-// scenarios and diagnostics read and set them by name.
+// The registry restores all of them at once (tests start from it as from a new
+// process), and lets scenarios and diagnostics read and set them by name.
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>

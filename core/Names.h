@@ -1,8 +1,11 @@
 #pragma once
 // The game's shared vocabulary: tags, clip names, preference keys, scene build
 // indices, sequence and repeating-call names, holder objects, layers and debug
-// log lines. Scripts use these constants instead of repeating literals; the
-// values are binding (scenes and stored preferences rely on them).
+// log lines, and what the scripts know about scenes by build index. Scripts use
+// these constants instead of repeating literals; the values are binding (scenes
+// and stored preferences rely on them).
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace tri {
@@ -77,6 +80,43 @@ constexpr int Intro = 0;
 constexpr int MainMenu = 1;
 constexpr int FirstLevel = 2;  // the ten levels of the completion table are 2 ... 11
 constexpr int LastLevel = 11;
+
+// Whether a build index is one of a set of scenes.
+template <size_t N>
+constexpr bool contains(const std::array<int, N>& set, int buildIndex) {
+    for (int i : set)
+        if (i == buildIndex) return true;
+    return false;
+}
+
+// A run of build indices, both ends included.
+struct Range {
+    int first, last;
+    constexpr bool contains(int buildIndex) const { return buildIndex >= first && buildIndex <= last; }
+};
+
+// The levels whose intro camera waits behind the laser instruction panel (Movie).
+inline constexpr std::array LaserPanel{3, 6, 7, 9};
+// The scenes whose intro big cat plays its death clip (BrfoeALL) ...
+inline constexpr std::array LionDeathClip{0, 2, 4, 5, 6, 8, 9, 10, 11};
+// ... and those that show an intro object instead.
+inline constexpr std::array IntroObject{3, 7};
+// The scenes whose start-of-level instructions text the script sets
+// (Level1Instructions); others keep the designer's text.
+inline constexpr Range EliminateText{1, 3};
+inline constexpr Range ShootDownText{10, 12};
+
+// One row of the completion table: the kill targets (exact, not lower bounds)
+// and the scene they apply to.
+struct CompletionRow {
+    int basicAI2Kills;
+    int enemyPuchKills;
+    int buildIndex;
+};
+inline constexpr CompletionRow CompletionTable[] = {
+    {1, 1, 2}, {2, 1, 3}, {2, 2, 4}, {2, 2, 5}, {2, 3, 6},
+    {2, 3, 7}, {3, 3, 8}, {3, 3, 9}, {3, 3, 10}, {3, 3, 11},
+};
 }  // namespace scenes
 
 // Timed sequences, by owning script.

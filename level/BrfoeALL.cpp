@@ -1,27 +1,14 @@
 #include "level/BrfoeALL.h"
 
-#include <algorithm>
-#include <array>
-
 #include "combat/ShooterScript.h"
 #include "core/Names.h"
 #include "platform/anim/Animation.h"
 #include "platform/engine/Engine.h"
 
-namespace tri {
+namespace tri::game {
 
-namespace {
-constexpr std::array kLionDeathScenes{0, 2, 4, 5, 6, 8, 9, 10, 11};
-constexpr std::array kIntroObjectScenes{3, 7};
-
-template <size_t N>
-bool holds(const std::array<int, N>& set, int v) {
-    return std::find(set.begin(), set.end(), v) != set.end();
-}
-}  // namespace
-
-bool BrfoeALL::playsLionDeath(int buildIndex) { return holds(kLionDeathScenes, buildIndex); }
-bool BrfoeALL::showsIntroObject(int buildIndex) { return holds(kIntroObjectScenes, buildIndex); }
+bool BrfoeALL::playsLionDeath(int buildIndex) { return scenes::contains(scenes::LionDeathClip, buildIndex); }
+bool BrfoeALL::showsIntroObject(int buildIndex) { return scenes::contains(scenes::IntroObject, buildIndex); }
 
 void BrfoeALL::start() {
     engine().setTimeScale(1.0f);
@@ -32,9 +19,9 @@ Sequence BrfoeALL::StarAniammtion() {
     co_await wait(kIntroSeconds);
 
     const int scene = engine().sceneIndex();
-    if (playsLionDeath(scene)) Lion->require<Animation>("Animation").play(clips::death);
+    if (playsLionDeath(scene)) Lion->require<Animation>().play(clips::death);
     if (showsIntroObject(scene)) FlseObject[kIntroObjectIndex]->setActive(true);
-    stopshott->require<ShooterScript>("ShooterScript").cancelInvoke();
+    stopshott->require<ShooterScript>().cancelInvoke();
     co_await wait(kOutroSeconds);
 
     for (auto& o : TrueObject) o->setActive(true);
@@ -44,4 +31,4 @@ Sequence BrfoeALL::StarAniammtion() {
 
 TRI_REGISTER(BrfoeALL)
 
-}  // namespace tri
+}  // namespace tri::game

@@ -9,7 +9,7 @@
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
 
-namespace tri {
+namespace tri::game {
 
 class BrfoeALL : public Script {
     TRI_TYPE(BrfoeALL)
@@ -40,4 +40,4 @@ public:
     static bool showsIntroObject(int buildIndex);
 };
 
-}  // namespace tri
+}  // namespace tri::game

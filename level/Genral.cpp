@@ -3,15 +3,9 @@
 #include <charconv>
 #include <climits>
 
-#include "combat/BasicAI2.h"
-#include "combat/EnemyPuch.h"
-#include "combat/EnmyLife.h"
 #include "control/Rotation.h"
-#include "control/joystick.h"
-#include "control/joystickmouse.h"
-#include "core/Globals.h"
+#include "core/GameState.h"
 #include "core/Names.h"
-#include "frontend/MainmenuScript.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -23,10 +17,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/NumberFormat.h"
 
-using namespace tri;
-
-TRI_GLOBAL(Genral, Enemycounter)
-TRI_GLOBAL(Genral, shoterbool)
+namespace tri::game {
 
 
 void Genral::describe(Describe<Genral>& d) {
@@ -136,19 +127,19 @@ void Genral::awake() {
     // A rewarded video watched to the end while this level runs grants the skip.
     services(engine()).ads().onRewardedVideoWatched(*this, &Genral::RewardUser);
     // Every level begins in the big-cat form, whatever the front end left.
-    MainmenuScript::DoziDoRurizINT = 0;
+    selectForm(Form::Cat);
     applyFormActivation();
 }
 
 void Genral::start() {
-    BasicAI2::counter = 0;
+    state::BasicAI2::counter = 0;
     input(engine()).setKeepAwake(true);
     Audio::setPaused(false);
-    Enemycounter = 0;
-    RemainingEnemy->setText(formatInt(Enemycounter));
+    state::Genral::Enemycounter = 0;
+    RemainingEnemy->setText(formatInt(state::Genral::Enemycounter));
     Instructionpanel->setActive(true);
     engine().setTimeScale(0);
-    EnmyLife::Counter = 0;
+    state::EnmyLife::Counter = 0;
     currentMinimap().setActive(false);
 }
 
@@ -158,7 +149,7 @@ void Genral::update() {
     carspeed = carSpeedKmh();
     CArSpeedTxt->setText(formatInt(truncateToInt(carspeed)));  // whole km/h, cut toward zero
     applyFormActivation();
-    RemainingEnemy->setText(formatInt(Enemycounter));
+    RemainingEnemy->setText(formatInt(state::Genral::Enemycounter));
     testCompletion();
     specialMoveEffects();
 }
@@ -166,29 +157,32 @@ void Genral::update() {
 // ---------------------------------------------------------------------------
 // Level flow
 
-int Genral::form() { return MainmenuScript::DoziDoRurizINT; }
+// The stored index of the selected form, used as it stands to pick entries of
+// the per-form lists: a value that is no form is past their ends and stops the
+// step like a missing entry.
+int Genral::selectedIndex() { return state::MainmenuScript::DoziDoRurizINT; }
 
-GameObject& Genral::currentMinimap() { return *Minimap[form()]; }
+GameObject& Genral::currentMinimap() { return *Minimap[selectedIndex()]; }
 
 void Genral::applyFormActivation() {
-    switch (form()) {
-        case 0:
+    const std::optional<Form> f = selectedForm();
+    if (!f) return;  // not a form: nothing changes
+    switch (*f) {
+        case Form::Cat:
             LionControler->setActive(true);
             CharacterControler->setActive(false);
             CarControler->setActive(false);
             break;
-        case 1:
+        case Form::Robot:
             CharacterControler->setActive(true);
             LionControler->setActive(false);
             CarControler->setActive(false);
             break;
-        case 2:
+        case Form::Car:
             CharacterControler->setActive(false);
             LionControler->setActive(false);
             CarControler->setActive(true);
             break;
-        default:
-            break;  // not a form: nothing changes
     }
 }
 
@@ -218,11 +212,14 @@ void Genral::carryOutLevelSkip() {
     rewardfzool = false;
 }
 
-// A matching row starts another "Complete" in every frame it matches; the first
-// to finish its wait completes the level and stops the rest.
+// A matching row starts "Complete", which completes the level 3 s of game time
+// after the first frame that matched, even if the row stops matching meanwhile.
+// While one waits no other is started: a row that goes on matching behind the
+// pause panel or a tip would otherwise add a waiting instance every frame.
 void Genral::testCompletion() {
-    for (const CompletionRow& row : kCompletionTable)
-        if (BasicAI2::counter == row.basicAI2Kills && EnemyPuch::counter == row.enemyPuchKills &&
+    if (runningSequences(seq::Complete) > 0) return;
+    for (const scenes::CompletionRow& row : scenes::CompletionTable)
+        if (state::BasicAI2::counter == row.basicAI2Kills && state::EnemyPuch::counter == row.enemyPuchKills &&
             engine().sceneIndex() == row.buildIndex)
             startSequence(seq::Complete);
 }
@@ -230,12 +227,12 @@ void Genral::testCompletion() {
 Sequence Genral::Complete() {
     co_await wait(kCompletionDelay);
     showFormCanvases(false);
-    BasicAI2::counter = 0;
+    state::BasicAI2::counter = 0;
     completepanel->setActive(true);
     currentMinimap().setActive(false);
     engine().setTimeScale(0);
     Audio::setPaused(true);
-    EnmyLife::Counter = 0;
+    state::EnmyLife::Counter = 0;
     raiseLevelProgress();
     stopSequence(seq::Complete);
 }
@@ -311,13 +308,13 @@ void Genral::RewardUser() { rewardfzool = true; }
 // ---------------------------------------------------------------------------
 // Transformation and cameras
 
-void Genral::startTransformation(int target, std::string_view sequence) {
-    const int f = form();
-    RoboticVehicles[target]->transform().setPosition(RoboticVehicles[f]->transform().position());
+void Genral::startTransformation(Form target, std::string_view sequence) {
+    const int f = selectedIndex();
+    RoboticVehicles[formIndex(target)]->transform().setPosition(RoboticVehicles[f]->transform().position());
     setBodySpin(f, true);
     setCarKinematic(true);
     Transformation->transform().setPosition(RoboticVehicles[f]->transform().position() + kEffectOffset);
-    Minimap[target]->setActive(false);
+    Minimap[formIndex(target)]->setActive(false);
     Minimap[f]->setActive(false);
     showFormCanvases(false);
     LionJoystick->setActive(false);
@@ -327,18 +324,19 @@ void Genral::startTransformation(int target, std::string_view sequence) {
     startSequence(sequence);
 }
 
-void Genral::TransformToLion() { startTransformation(0, seq::ToCLion); }
+void Genral::TransformToLion() { startTransformation(Form::Cat, seq::ToCLion); }
 
-void Genral::TransformToCharacter() { startTransformation(1, seq::ToCharacter); }
+void Genral::TransformToCharacter() { startTransformation(Form::Robot, seq::ToCharacter); }
 
 // The change to the car lifts the car above the current body and leaves its
 // rigid body as it is.
 void Genral::TransformToCar() {
-    const int f = form();
-    RoboticVehicles[2]->transform().setPosition(RoboticVehicles[f]->transform().position() + kCarPlacementOffset);
+    const int f = selectedIndex();
+    RoboticVehicles[formIndex(Form::Car)]->transform().setPosition(RoboticVehicles[f]->transform().position() +
+                                                                   kCarPlacementOffset);
     Transformation->transform().setPosition(RoboticVehicles[f]->transform().position() + kEffectOffset);
     setBodySpin(f, true);
-    Minimap[2]->setActive(false);
+    Minimap[formIndex(Form::Car)]->setActive(false);
     Minimap[f]->setActive(false);
     showFormCanvases(false);
     LionJoystick->setActive(false);
@@ -350,13 +348,13 @@ void Genral::TransformToCar() {
 
 Sequence Genral::ToCLion() {
     co_await wait(kTransformEffectTime);
-    MainmenuScript::DoziDoRurizINT = 0;
+    selectForm(Form::Cat);
     LionJoystick->setActive(true);
     LionCanvas->setActive(true);
     Transformation->setActive(false);
-    setBodySpin(0, false);
+    setBodySpin(formIndex(Form::Cat), false);
     co_await wait(kTransformSettleTime);
-    Minimap[0]->setActive(true);
+    Minimap[formIndex(Form::Cat)]->setActive(true);
     setCarKinematic(false);
     engine().setTimeScale(1);
     stopSequence(seq::ToCLion);
@@ -364,34 +362,36 @@ Sequence Genral::ToCLion() {
 
 Sequence Genral::ToCharacter() {
     co_await wait(kTransformEffectTime);
-    MainmenuScript::DoziDoRurizINT = 1;
+    selectForm(Form::Robot);
     RobotCanvas->setActive(true);
     RobotJoystick->setActive(true);
     Transformation->setActive(false);
-    setBodySpin(1, false);
+    setBodySpin(formIndex(Form::Robot), false);
     co_await wait(kTransformSettleTime);
-    Minimap[1]->setActive(true);
-    finishTransformationTip(prefKeys::RobotControllerTip, *RobotControlInstruction);
+    Minimap[formIndex(Form::Robot)]->setActive(true);
+    finishTransformationTip(prefKeys::RobotControllerTip, RobotControlInstruction);
     setCarKinematic(false);
     stopSequence(seq::ToCharacter);
 }
 
 Sequence Genral::ToCAR() {
     co_await wait(kTransformEffectTime);
-    MainmenuScript::DoziDoRurizINT = 2;
+    selectForm(Form::Car);
     CarCanvas->setActive(true);
     Transformation->setActive(false);
-    setBodySpin(2, false);
+    setBodySpin(formIndex(Form::Car), false);
     co_await wait(kTransformSettleTime);
-    Minimap[2]->setActive(true);
-    finishTransformationTip(prefKeys::CarControllerTip, *CArControlinstruction);
+    Minimap[formIndex(Form::Car)]->setActive(true);
+    finishTransformationTip(prefKeys::CarControllerTip, CArControlinstruction);
     stopSequence(seq::ToCAR);
 }
 
 // The first change to a form after installation stops the game behind its tip.
-void Genral::finishTransformationTip(std::string_view tipKey, GameObject& tip) {
+// The tip object is touched only while its tip is unseen: a scene without one
+// still ends the transformation at full speed once the tip was dismissed.
+void Genral::finishTransformationTip(std::string_view tipKey, ObjectRef& tip) {
     if (engine().prefs().getInt(tipKey) == 0) {
-        tip.setActive(true);
+        tip->setActive(true);
         engine().setTimeScale(0);
     } else {
         engine().setTimeScale(1);
@@ -434,13 +434,13 @@ void Genral::Minnimapoff() { currentMinimap().setActive(true); }
 // Special moves and shooting mode
 
 void Genral::raiseJoyR() {
-    joystickmouse::joyR = true;
-    joystick::joyR = true;
+    state::joystickmouse::joyR = true;
+    state::joystick::joyR = true;
 }
 
 void Genral::clearJoyR() {
-    joystickmouse::joyR = false;
-    joystick::joyR = false;
+    state::joystickmouse::joyR = false;
+    state::joystick::joyR = false;
 }
 
 // Replaying a clip that already plays goes on without rewinding, so playing the
@@ -458,8 +458,9 @@ void Genral::specialMoveEffects() {
     }
     if (Jumpbool) {
         // A plain displacement: the rise ignores collisions and stops while paused.
-        RoboticVehicles[1]->transform().translate({0, kJumpRiseSpeed * deltaTime(), 0}, Space::World);
-        setBodyCollider(1, false);
+        const glm::vec3 rise{0, kJumpRiseSpeed * deltaTime(), 0};
+        RoboticVehicles[formIndex(Form::Robot)]->transform().translate(rise, Space::World);
+        setBodyCollider(Form::Robot, false);
         raiseJoyR();
     }
     if (kickbool) raiseJoyR();
@@ -468,7 +469,7 @@ void Genral::specialMoveEffects() {
 // No lock: a second roar starts a second "roaringOFF", and the first to end
 // ends the roar.
 void Genral::LionRoar() {
-    setBodyCollider(0, false);
+    setBodyCollider(Form::Cat, false);
     Toggle->setActive(false);
     Roaring = true;
     startSequence(seq::roaringOFF);
@@ -476,7 +477,7 @@ void Genral::LionRoar() {
 
 Sequence Genral::roaringOFF() {
     co_await wait(kRoarTime);
-    setBodyCollider(0, true);
+    setBodyCollider(Form::Cat, true);
     lionClips().play(clips::idle);
     RoringParticle->setActive(false);
     Roaring = false;
@@ -485,7 +486,7 @@ Sequence Genral::roaringOFF() {
 }
 
 void Genral::RobotStunt() {
-    setBodyCollider(1, false);
+    setBodyCollider(Form::Robot, false);
     Toggle->setActive(false);
     CharcterStuntbool = true;
     startSequence(seq::stuntoff);
@@ -495,7 +496,7 @@ Sequence Genral::stuntoff() {
     co_await wait(kStuntLead);
     StuntParticle->setActive(true);
     co_await wait(kStuntRest);
-    setBodyCollider(1, true);
+    setBodyCollider(Form::Robot, true);
     characterClips().play(clips::idle);
     StuntParticle->setActive(false);
     CharcterStuntbool = false;
@@ -520,7 +521,7 @@ Sequence Genral::Jumpoff() {
     co_await wait(kJumpRiseRest);
     Jumpbool = false;
     characterClips().play(clips::jumpdown);
-    setBodyCollider(1, true);
+    setBodyCollider(Form::Robot, true);
     Jumpparticle->setActive(true);
     co_await wait(kJumpLand);
     characterClips().play(clips::idle);
@@ -534,7 +535,7 @@ Sequence Genral::Jumpoff() {
 // Locked from the press until the kick ends, 2 s later.
 void Genral::RobotKick() {
     if (kickbuttonoff) return;
-    setBodyCollider(1, false);
+    setBodyCollider(Form::Robot, false);
     kickbuttonoff = true;
     characterClips().play(clips::kick);
     Toggle->setActive(false);
@@ -550,11 +551,11 @@ Sequence Genral::kickoff() {
     PowerCube->setActive(false);
     kickbool = false;
     characterClips().play(clips::idle);
-    setBodyCollider(1, true);
+    setBodyCollider(Form::Robot, true);
     StuntParticle->setActive(false);
-    joystickmouse::joyR = false;
+    state::joystickmouse::joyR = false;
     kickbuttonoff = false;
-    joystick::joyR = false;
+    state::joystick::joyR = false;
     stopSequence(seq::kickoff);
 }
 
@@ -565,7 +566,7 @@ void Genral::ShootingON() {
     const int swipeSeen = engine().prefs().getInt(prefKeys::swipeControl);
     if (swipeSeen == 0) swipeinstructions->setActive(true);
     if (swipeSeen == 1) swipeinstructions->setActive(false);
-    shoterbool = true;
+    state::Genral::shoterbool = true;
     currentMinimap().setActive(false);
     startSequence(seq::minioff);
     RobotShottrGameobject->setActive(true);
@@ -585,7 +586,7 @@ void Genral::ShootingON() {
 // Leaves the first sound object and the swipe tip as they are, and the first
 // camera set's index unchanged.
 void Genral::ShootingOFF() {
-    shoterbool = false;
+    state::Genral::shoterbool = false;
     startSequence(seq::minioff);
     currentMinimap().setActive(false);
     RobotShottrGameobject->setActive(false);
@@ -615,20 +616,22 @@ void Genral::SwipeContinue() {
 // ---------------------------------------------------------------------------
 // Engine facilities on the forms' bodies
 
-Animation& Genral::lionClips() { return LionAnimation->require<Animation>("Animation"); }
+Animation& Genral::lionClips() { return LionAnimation->require<Animation>(); }
 
-Animation& Genral::characterClips() { return CharacterAnimation->require<Animation>("Animation"); }
+Animation& Genral::characterClips() { return CharacterAnimation->require<Animation>(); }
 
-void Genral::setBodySpin(int body, bool on) { RoboticVehicles[body]->require<Rotation>("Rotation").setEnabled(on); }
+void Genral::setBodySpin(int slot, bool on) { RoboticVehicles[slot]->require<Rotation>().setEnabled(on); }
 
 TRI_REGISTER(Genral)
 
 // The moves switch a body's collider off: its character controller then moves
 // through everything and triggers no longer see it.
-void Genral::setBodyCollider(int body, bool on) {
-    RoboticVehicles[body]->require<CharacterController>("CharacterController").setEnabled(on);
+void Genral::setBodyCollider(Form body, bool on) {
+    RoboticVehicles[formIndex(body)]->require<CharacterController>().setEnabled(on);
 }
 
-void Genral::setCarKinematic(bool on) { RoboticVehicles[2]->require<Rigidbody>("Rigidbody").setKinematic(on); }
+void Genral::setCarKinematic(bool on) { RoboticVehicles[formIndex(Form::Car)]->require<Rigidbody>().setKinematic(on); }
 
-float Genral::carSpeedKmh() { return RoboticVehicles[2]->require<VehicleController>("VehicleController").speed(); }
+float Genral::carSpeedKmh() { return RoboticVehicles[formIndex(Form::Car)]->require<VehicleController>().speed(); }
+
+}  // namespace tri::game

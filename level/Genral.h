@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Form.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
 #include "platform/ui/Widgets.h"
@@ -30,6 +31,8 @@
 namespace tri {
 class Animation;
 }
+
+namespace tri::game {
 
 class Genral : public tri::Script {
     TRI_TYPE(Genral)
@@ -88,10 +91,6 @@ public:
     bool rewardfzool = false;             // a level skip was granted, not yet carried out
     std::string placementId = "rewardedVideo";
 
-    // ---- globals ----
-    static inline int Enemycounter = 0;   // kills of the level, shown counting up
-    static inline bool shoterbool = false;  // the robot's shooting mode is on; survives levels
-
     // ---- constants ----
     static constexpr float kCompletionDelay = 3.0f;
     static constexpr float kSlowMotion = 0.2f;
@@ -108,17 +107,6 @@ public:
     static constexpr float kKickWindup = 1.0f, kKickStrike = 1.0f;
     static constexpr float kMinimapBlink = 0.1f;
     static constexpr int kSkipVideoPlacement = 0;  // the rewarded video that skips a level
-
-    // One row of the completion table: kill targets and the scene it applies to.
-    struct CompletionRow {
-        int basicAI2Kills;
-        int enemyPuchKills;
-        int buildIndex;
-    };
-    static constexpr CompletionRow kCompletionTable[] = {
-        {1, 1, 2}, {2, 1, 3}, {2, 2, 4}, {2, 2, 5}, {2, 3, 6},
-        {2, 3, 7}, {3, 3, 8}, {3, 3, 9}, {3, 3, 10}, {3, 3, 11},
-    };
 
     // The level number a scene name starts with: its whole run of leading
     // decimal digits ("10" and "10 Docks" are level 10). None when the name
@@ -176,7 +164,7 @@ public:
     tri::Sequence minioff();
 
 private:
-    static int form();
+    static int selectedIndex();
     tri::GameObject& currentMinimap();
     void applyFormActivation();
     void showFormCanvases(bool on);
@@ -184,8 +172,8 @@ private:
     void carryOutLevelSkip();
     void testCompletion();
     void specialMoveEffects();
-    void startTransformation(int target, std::string_view sequence);
-    void finishTransformationTip(std::string_view tipKey, tri::GameObject& tip);
+    void startTransformation(Form target, std::string_view sequence);
+    void finishTransformationTip(std::string_view tipKey, ObjectRef& tip);
     void cycleCameras(ObjectList& set, int& index);
     static void raiseJoyR();
     static void clearJoyR();
@@ -193,8 +181,10 @@ private:
     // Engine facilities reached through the forms' bodies.
     tri::Animation& lionClips();
     tri::Animation& characterClips();
-    void setBodyCollider(int body, bool on);
-    void setBodySpin(int body, bool on);
+    void setBodyCollider(Form body, bool on);
+    void setBodySpin(int slot, bool on);
     void setCarKinematic(bool on);
     float carSpeedKmh();
 };
+
+}  // namespace tri::game

@@ -4,7 +4,7 @@
 
 #include "platform/engine/Engine.h"
 
-namespace tri {
+namespace tri::game {
 
 void GlowButton::start() {
     bounceObject = Ref<GlowButton>(this);
@@ -21,4 +21,4 @@ void GlowButton::update() {
 
 TRI_REGISTER(GlowButton)
 
-}  // namespace tri
+}  // namespace tri::game

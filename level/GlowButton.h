@@ -8,7 +8,7 @@
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
 
-namespace tri {
+namespace tri::game {
 
 class GlowButton : public Script {
     TRI_TYPE(GlowButton)
@@ -37,4 +37,4 @@ public:
     void update() override;
 };
 
-}  // namespace tri
+}  // namespace tri::game

@@ -1,13 +1,9 @@
 #include "level/Level1Instructions.h"
 
+#include "core/Names.h"
 #include "platform/engine/Engine.h"
 
-namespace tri {
-
-namespace {
-constexpr int kEliminateFirst = 1, kEliminateLast = 3;
-constexpr int kShootDownFirst = 10, kShootDownLast = 12;
-}  // namespace
+namespace tri::game {
 
 void Level1Instructions::start() {
     engine().setTimeScale(0.0f);
@@ -15,8 +11,8 @@ void Level1Instructions::start() {
     Robotcanvas->setActive(false);
     InstructionPanel->setActive(true);
     const int scene = engine().sceneIndex();
-    if (scene >= kEliminateFirst && scene <= kEliminateLast) InstructiuonText->setText(std::string(kEliminateText));
-    if (scene >= kShootDownFirst && scene <= kShootDownLast) InstructiuonText->setText(std::string(kShootDownText));
+    if (scenes::EliminateText.contains(scene)) InstructiuonText->setText(std::string(kEliminateText));
+    if (scenes::ShootDownText.contains(scene)) InstructiuonText->setText(std::string(kShootDownText));
 }
 
 void Level1Instructions::OkBtn() {
@@ -28,4 +24,4 @@ void Level1Instructions::OkBtn() {
 
 TRI_REGISTER(Level1Instructions)
 
-}  // namespace tri
+}  // namespace tri::game

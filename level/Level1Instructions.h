@@ -10,7 +10,7 @@
 #include "platform/engine/TypeInfo.h"
 #include "platform/ui/Widgets.h"
 
-namespace tri {
+namespace tri::game {
 
 class Level1Instructions : public Script {
     TRI_TYPE(Level1Instructions)
@@ -37,4 +37,4 @@ public:
     void OkBtn();
 };
 
-}  // namespace tri
+}  // namespace tri::game

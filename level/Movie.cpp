@@ -1,8 +1,5 @@
 #include "level/Movie.h"
 
-#include <algorithm>
-#include <array>
-
 #include "core/Names.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
@@ -10,15 +7,9 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 
-namespace tri {
+namespace tri::game {
 
-namespace {
-constexpr std::array kLaserScenes{3, 6, 7, 9};
-}  // namespace
-
-bool Movie::showsLaserPanel(int buildIndex) {
-    return std::find(kLaserScenes.begin(), kLaserScenes.end(), buildIndex) != kLaserScenes.end();
-}
+bool Movie::showsLaserPanel(int buildIndex) { return scenes::contains(scenes::LaserPanel, buildIndex); }
 
 void Movie::start() {
     Input::of(engine()).setKeepAwake(true);
@@ -47,10 +38,10 @@ Sequence Movie::movieclose() {
     co_await wait(kIntroSeconds);
     engine().setTimeScale(1.0f);
     for (auto& o : Arreay) o->setActive(true);
-    gameObject().require<AudioListener>("AudioListener").setEnabled(false);
-    gameObject().require<Camera>("Camera").setEnabled(false);
+    gameObject().require<AudioListener>().setEnabled(false);
+    gameObject().require<Camera>().setEnabled(false);
 }
 
 TRI_REGISTER(Movie)
 
-}  // namespace tri
+}  // namespace tri::game

@@ -11,7 +11,7 @@
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
 
-namespace tri {
+namespace tri::game {
 
 class Movie : public Script {
     TRI_TYPE(Movie)
@@ -41,4 +41,4 @@ private:
     void playIntro();
 };
 
-}  // namespace tri
+}  // namespace tri::game

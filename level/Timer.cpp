@@ -3,7 +3,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/ui/NumberFormat.h"
 
-namespace tri {
+namespace tri::game {
 
 void Timer::update() {
     Text->setColor(colors::white);
@@ -25,4 +25,4 @@ void Timer::Resettimre() {
 
 TRI_REGISTER(Timer)
 
-}  // namespace tri
+}  // namespace tri::game

@@ -10,7 +10,7 @@
 #include "platform/engine/TypeInfo.h"
 #include "platform/ui/Widgets.h"
 
-namespace tri {
+namespace tri::game {
 
 class Timer : public Script {
     TRI_TYPE(Timer)
@@ -35,4 +35,4 @@ public:
     void Resettimre();
 };
 
-}  // namespace tri
+}  // namespace tri::game

@@ -90,6 +90,11 @@ public:
         if (T* t = getComponent<T>()) return *t;
         throwMissing(nullptr, typeName);
     }
+    // The same, naming the type by its registered name.
+    template <class T>
+    T& require() const {
+        return require<T>(T::staticTypeName().data());  // the name is a string literal
+    }
     template <class T>
     T& addComponent();
     Component& addComponent(const TypeInfo& type);

@@ -1,10 +1,8 @@
 // The level controller on the engine, in the small level fixture.
 #include <gtest/gtest.h>
 
-#include "combat/EnmyLife.h"
 #include "control/Rotation.h"
-#include "control/joystick.h"
-#include "control/joystickmouse.h"
+#include "core/GameState.h"
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
@@ -13,7 +11,9 @@
 #include "tests/level/LevelFixture.h"
 
 using namespace tri;
+using namespace tri::game;
 using tri::test::LevelWorld;
+namespace state = tri::game::state;
 
 namespace {
 
@@ -44,14 +44,14 @@ TEST(LevelNumber, IsTheWholeRunOfLeadingDigits) {
 TEST(GenralStart, EveryLevelStartsAsTheBigCatBehindTheInstructions) {
     for (int leftByFrontEnd : {0, 1, 2}) {
         LevelWorld w;
-        MainmenuScript::DoziDoRurizINT = leftByFrontEnd;
-        BasicAI2::counter = 4;
-        Genral::Enemycounter = 7;
-        EnmyLife::Counter = 2;
+        state::MainmenuScript::DoziDoRurizINT = leftByFrontEnd;
+        state::BasicAI2::counter = 4;
+        state::Genral::Enemycounter = 7;
+        state::EnmyLife::Counter = 2;
         Audio::setPaused(true);
         w.load(scenes::FirstLevel);
         SCOPED_TRACE(leftByFrontEnd);
-        EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 0);
+        EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, 0);
         EXPECT_TRUE(w.active("Forms/LionControler"));
         EXPECT_FALSE(w.active("Forms/CharacterControler"));
         EXPECT_FALSE(w.active("Forms/CarControler"));
@@ -60,9 +60,9 @@ TEST(GenralStart, EveryLevelStartsAsTheBigCatBehindTheInstructions) {
         EXPECT_EQ(w.engine.timeScale(), 0.0f);
         EXPECT_FALSE(Audio::paused());
         EXPECT_TRUE(input(w.engine).keepAwake());
-        EXPECT_EQ(BasicAI2::counter, 0);
-        EXPECT_EQ(Genral::Enemycounter, 0);
-        EXPECT_EQ(EnmyLife::Counter, 0);
+        EXPECT_EQ(state::BasicAI2::counter, 0);
+        EXPECT_EQ(state::Genral::Enemycounter, 0);
+        EXPECT_EQ(state::EnmyLife::Counter, 0);
         EXPECT_EQ(textOf(w, "HUD/KillText"), "0");
     }
 }
@@ -104,8 +104,8 @@ TEST(GenralCompletion, ARowMatchesOnlyInItsSceneWithExactCounts) {
         SCOPED_TRACE(testing::Message() << "index " << c.buildIndex << " kills " << c.basicAI2 << "/" << c.enemyPuch);
         LevelWorld w;
         w.play(c.buildIndex);
-        BasicAI2::counter = c.basicAI2;
-        EnemyPuch::counter = c.enemyPuch;
+        state::BasicAI2::counter = c.basicAI2;
+        state::EnemyPuch::counter = c.enemyPuch;
         w.run(2.9);
         EXPECT_FALSE(w.active("HUD/completepanel"));
         w.run(0.2);
@@ -118,7 +118,7 @@ TEST(GenralCompletion, ARowMatchesOnlyInItsSceneWithExactCounts) {
         EXPECT_FALSE(w.active(kMinimaps[0]));
         EXPECT_EQ(w.engine.timeScale(), 0.0f);
         EXPECT_TRUE(Audio::paused());
-        EXPECT_EQ(BasicAI2::counter, 0);
+        EXPECT_EQ(state::BasicAI2::counter, 0);
         EXPECT_EQ(w.controller().runningSequences(seq::Complete), 0);
         // Finished once: nothing brings the panel back.
         w.at("HUD/completepanel").setActive(false);
@@ -141,9 +141,9 @@ TEST(GenralCompletion, RaisesLevelProgressToTheNextLevel) {
         LevelWorld w;
         w.engine.prefs().setInt(prefKeys::Level, c.before);
         w.play(c.buildIndex);
-        const Genral::CompletionRow& row = Genral::kCompletionTable[c.buildIndex - scenes::FirstLevel];
-        BasicAI2::counter = row.basicAI2Kills;
-        EnemyPuch::counter = row.enemyPuchKills;
+        const scenes::CompletionRow& row = scenes::CompletionTable[c.buildIndex - scenes::FirstLevel];
+        state::BasicAI2::counter = row.basicAI2Kills;
+        state::EnemyPuch::counter = row.enemyPuchKills;
         w.run(3.1);
         ASSERT_TRUE(w.active("HUD/completepanel"));
         EXPECT_EQ(w.level(), c.after);
@@ -153,9 +153,9 @@ TEST(GenralCompletion, RaisesLevelProgressToTheNextLevel) {
 TEST(GenralCompletion, PauseDelaysThePanelAndTextsKeepUpdating) {
     LevelWorld w;
     w.play();
-    BasicAI2::counter = 1;
-    EnemyPuch::counter = 1;
-    Genral::Enemycounter = 2;
+    state::BasicAI2::counter = 1;
+    state::EnemyPuch::counter = 1;
+    state::Genral::Enemycounter = 2;
     w.run(1);
     w.controller().Pausee();
     EXPECT_TRUE(w.active("HUD/pausepanel"));
@@ -164,7 +164,7 @@ TEST(GenralCompletion, PauseDelaysThePanelAndTextsKeepUpdating) {
     EXPECT_TRUE(Audio::paused());
     EXPECT_EQ(w.engine.timeScale(), 0.0f);
 
-    Genral::Enemycounter = 3;  // the kill count counts up even while paused
+    state::Genral::Enemycounter = 3;  // the kill count counts up even while paused
     w.run(10);
     EXPECT_FALSE(w.active("HUD/completepanel"));
     EXPECT_EQ(textOf(w, "HUD/KillText"), "3");
@@ -179,6 +179,29 @@ TEST(GenralCompletion, PauseDelaysThePanelAndTextsKeepUpdating) {
     EXPECT_FALSE(w.active("HUD/completepanel"));
     w.run(0.2);
     EXPECT_TRUE(w.active("HUD/completepanel"));
+}
+
+TEST(GenralCompletion, OneWaitingCompleteHoweverLongTheRowMatches) {
+    LevelWorld w;
+    w.play();
+    Genral& g = w.controller();
+    state::BasicAI2::counter = 1;
+    state::EnemyPuch::counter = 1;
+    w.frames(1);  // the first matching frame
+    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    g.Pausee();
+    w.frames(3000);  // the row matches in every paused frame
+    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    EXPECT_FALSE(w.active("HUD/completepanel"));
+
+    g.Resum();
+    w.run(2.9);  // 2.9 s plus the one frame before the pause: not yet 3 s
+    EXPECT_FALSE(w.active("HUD/completepanel"));
+    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    w.run(0.1);
+    EXPECT_TRUE(w.active("HUD/completepanel"));
+    EXPECT_EQ(g.runningSequences(seq::Complete), 0);
+    EXPECT_EQ(w.level(), 2);
 }
 
 TEST(GenralSkip, LoadsTheNextLevelByNumberOrTheMenuPastTheLast) {
@@ -209,8 +232,8 @@ TEST(GenralSkip, LoadsTheNextLevelByNumberOrTheMenuPastTheLast) {
 TEST(GenralSkip, AWatchedRewardedVideoGrantsTheSkipEvenOnTheCompletionPanel) {
     LevelWorld w;
     w.play();
-    BasicAI2::counter = 1;
-    EnemyPuch::counter = 1;
+    state::BasicAI2::counter = 1;
+    state::EnemyPuch::counter = 1;
     w.run(3.1);
     ASSERT_EQ(w.engine.timeScale(), 0.0f);
     services(w.engine).ads().initialize(true);  // the intro scene's job
@@ -224,7 +247,7 @@ TEST(GenralFrame, KillTextCountsDefeatsUpAndSpeedShowsWholeKmh) {
     LevelWorld w;
     w.play();
     for (int kills : {0, 1, 2, 12}) {
-        Genral::Enemycounter = kills;
+        state::Genral::Enemycounter = kills;
         w.frames(1);
         EXPECT_EQ(textOf(w, "HUD/KillText"), std::to_string(kills));
     }
@@ -256,9 +279,9 @@ TEST(GenralTransform, ToTheRobotInSlowMotionWithItsTipOnce) {
     EXPECT_TRUE(carBody(w).isKinematic());
 
     w.run(3.9);  // 0.78 s of game time
-    EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 0);
+    EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, 0);
     w.run(0.2);
-    EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 1);
+    EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, 1);
     EXPECT_TRUE(w.active("HUD/RobotCanvas"));
     EXPECT_TRUE(w.active("HUD/RobotJoystick"));
     EXPECT_FALSE(w.active("Effects/Transformation"));
@@ -278,7 +301,7 @@ TEST(GenralTransform, ToTheRobotInSlowMotionWithItsTipOnce) {
 
     g.TransformToLion();
     w.run(4.8);
-    EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 0);
+    EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, 0);
     EXPECT_FALSE(spinning(w, "Bodies/LionBody"));
     EXPECT_TRUE(w.active("HUD/LionJoystick"));
     EXPECT_TRUE(w.active(kMinimaps[0]));
@@ -286,7 +309,7 @@ TEST(GenralTransform, ToTheRobotInSlowMotionWithItsTipOnce) {
 
     g.TransformToCharacter();
     w.run(4.8);
-    EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 1);
+    EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, 1);
     EXPECT_FALSE(w.active("HUD/RobotControlInstruction"));
     EXPECT_EQ(w.engine.timeScale(), 1.0f);
 }
@@ -297,7 +320,7 @@ TEST(GenralTransform, ToTheCarLiftsItAndShowsItsTip) {
     w.controller().TransformToCar();
     EXPECT_NEAR(glm::distance(positionOf(w, "Bodies/CarBody"), positionOf(w, "Bodies/LionBody") + Genral::kCarPlacementOffset), 0.0f, 1e-5f);
     w.run(4.6);
-    EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 2);
+    EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, 2);
     EXPECT_TRUE(w.active("Forms/CarControler"));
     EXPECT_TRUE(w.active("HUD/CarCanvas"));
     EXPECT_FALSE(w.active("HUD/LionCanvas"));
@@ -309,6 +332,34 @@ TEST(GenralTransform, ToTheCarLiftsItAndShowsItsTip) {
     EXPECT_EQ(w.engine.timeScale(), 1.0f);
 }
 
+TEST(GenralTransform, ASceneWithoutTheTipObjectEndsAtFullSpeedOnceTheTipWasSeen) {
+    struct Case {
+        const char* name;
+        void (Genral::*transform)();
+        std::string_view tipKey;
+        Genral::ObjectRef Genral::*tip;
+        int form;
+    };
+    const Case cases[] = {
+        {"robot", &Genral::TransformToCharacter, prefKeys::RobotControllerTip, &Genral::RobotControlInstruction, 1},
+        {"car", &Genral::TransformToCar, prefKeys::CarControllerTip, &Genral::CArControlinstruction, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelWorld w;
+        w.engine.prefs().setInt(c.tipKey, 1);
+        w.play();
+        Genral& g = w.controller();
+        (g.*c.tip).reset(nullptr);  // the scene has no tip object
+        (g.*c.transform)();
+        w.run(4.6);  // 0.92 s of game time: both waits are over
+        EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, c.form);
+        EXPECT_EQ(w.engine.timeScale(), 1.0f);
+        EXPECT_FALSE(carBody(w).isKinematic());
+        EXPECT_EQ(w.engine.stops().size(), 0u);
+    }
+}
+
 TEST(GenralTransform, ResumDuringATransformationRunsTheRestAtFullSpeed) {
     LevelWorld w;
     w.play();
@@ -316,11 +367,11 @@ TEST(GenralTransform, ResumDuringATransformationRunsTheRestAtFullSpeed) {
     w.run(1);  // 0.2 s of game time
     w.controller().Pausee();
     w.run(5);
-    EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 0);
+    EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, 0);
     w.controller().Resum();
     EXPECT_EQ(w.engine.timeScale(), 1.0f);
     w.run(0.65);
-    EXPECT_EQ(MainmenuScript::DoziDoRurizINT, 1);
+    EXPECT_EQ(state::MainmenuScript::DoziDoRurizINT, 1);
 }
 
 TEST(GenralCameras, EachSetCyclesOneTwoThreeZeroAndHidesTheMinimap) {
@@ -364,15 +415,15 @@ TEST(GenralMoves, JumpRisesFifteenMetresStandsStillWhilePausedAndLocks) {
     w.run(1.0);
     EXPECT_NEAR(positionOf(w, "Bodies/RobotBody").y - y0, 15.0f, 0.25f);
     EXPECT_TRUE(colliderOn(w, "Bodies/RobotBody"));
-    EXPECT_TRUE(joystick::joyR);
-    EXPECT_TRUE(joystickmouse::joyR);
+    EXPECT_TRUE(state::joystick::joyR);
+    EXPECT_TRUE(state::joystickmouse::joyR);
 
     g.RobotJump();  // locked
     EXPECT_EQ(g.runningSequences(seq::Jumpoff), 1);
     w.run(0.5);  // 2 s: idle, joysticks free
     EXPECT_NEAR(positionOf(w, "Bodies/RobotBody").y - y0, 15.0f, 0.25f);
     EXPECT_TRUE(w.clipsOf("Bodies/RobotBody/RobotModel").isPlaying(clips::idle));
-    EXPECT_FALSE(joystick::joyR);
+    EXPECT_FALSE(state::joystick::joyR);
     EXPECT_TRUE(g.jumpbuttonoff);
     w.run(0.55);  // 2.5 s: unlocked
     EXPECT_FALSE(g.jumpbuttonoff);
@@ -391,13 +442,13 @@ TEST(GenralMoves, KickLocksForTwoSeconds) {
     EXPECT_FALSE(colliderOn(w, "Bodies/RobotBody"));
     g.RobotKick();  // locked
     EXPECT_EQ(g.runningSequences(seq::kickoff), 1);
-    EXPECT_TRUE(joystick::joyR);
+    EXPECT_TRUE(state::joystick::joyR);
     w.run(1.0);
     EXPECT_FALSE(g.kickbool);
     EXPECT_FALSE(g.kickbuttonoff);
     EXPECT_FALSE(w.active("Effects/PowerCube"));
-    EXPECT_FALSE(joystick::joyR);
-    EXPECT_FALSE(joystickmouse::joyR);
+    EXPECT_FALSE(state::joystick::joyR);
+    EXPECT_FALSE(state::joystickmouse::joyR);
     EXPECT_TRUE(colliderOn(w, "Bodies/RobotBody"));
     EXPECT_TRUE(w.clipsOf("Bodies/RobotBody/RobotModel").isPlaying(clips::idle));
 }
@@ -424,7 +475,7 @@ TEST(GenralMoves, ASecondRoarDoesNotExtendTheFirstAndItsClipHolds) {
     EXPECT_TRUE(lion.isPlaying(clips::idle));
     EXPECT_TRUE(colliderOn(w, "Bodies/LionBody"));
     EXPECT_FALSE(w.active("Effects/RoringParticle"));
-    EXPECT_FALSE(joystick::joyR);
+    EXPECT_FALSE(state::joystick::joyR);
 }
 
 TEST(GenralShooting, SwipeTipUntilDismissedAndTheShootingCamera) {
@@ -433,7 +484,7 @@ TEST(GenralShooting, SwipeTipUntilDismissedAndTheShootingCamera) {
     Genral& g = w.controller();
     for (int i = 0; i < 3; ++i) g.SwichCam();  // entry 3 active
     g.ShootingON();
-    EXPECT_TRUE(Genral::shoterbool);
+    EXPECT_TRUE(state::Genral::shoterbool);
     EXPECT_TRUE(w.active("HUD/swipeinstructions"));
     EXPECT_FALSE(w.active("Effects/Sound0"));
     EXPECT_TRUE(w.active("Effects/Gun"));
@@ -450,7 +501,7 @@ TEST(GenralShooting, SwipeTipUntilDismissedAndTheShootingCamera) {
     g.SwipeContinue();
     EXPECT_FALSE(w.active("HUD/swipeinstructions"));
     g.ShootingOFF();
-    EXPECT_FALSE(Genral::shoterbool);
+    EXPECT_FALSE(state::Genral::shoterbool);
     EXPECT_TRUE(w.active("Cameras/Cam0"));
     for (const char* off : {"Cameras/Cam1", "Cameras/Cam2", "Cameras/Cam3", "Cameras/ShootCam"}) EXPECT_FALSE(w.active(off)) << off;
     EXPECT_TRUE(w.active("HUD/NormalControls"));
@@ -460,7 +511,7 @@ TEST(GenralShooting, SwipeTipUntilDismissedAndTheShootingCamera) {
 
     g.Restart();  // shooting mode outlives the level; the scene starts with normal controls
     w.frames(2);
-    EXPECT_TRUE(Genral::shoterbool);
+    EXPECT_TRUE(state::Genral::shoterbool);
     EXPECT_TRUE(w.active("HUD/NormalControls"));
 }
 

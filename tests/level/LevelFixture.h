@@ -8,11 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/BasicAI2.h"
-#include "combat/EnemyPuch.h"
-#include "core/Globals.h"
+#include "core/GameState.h"
 #include "core/Names.h"
-#include "frontend/MainmenuScript.h"
 #include "level/Genral.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/Audio.h"
@@ -44,8 +41,8 @@ struct LevelWorld {
         controller().ContinueOffcontinue();
     }
 
-    Genral& controller() {
-        auto all = engine.findAll<Genral>();
+    game::Genral& controller() {
+        auto all = engine.findAll<game::Genral>();
         EXPECT_EQ(all.size(), 1u);
         return *all.at(0);
     }
@@ -64,7 +61,7 @@ struct LevelWorld {
 
 private:
     static EngineConfig resetFirst() {
-        Globals::instance().resetAll();
+        game::resetGameState();
         Audio::reset();
         EngineConfig c;
         c.buildList = levelFixture("build.json");

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 
 using namespace tri;
+using namespace tri::game;
 
 TEST(Rotation, SpinsForwardSpeedTimesRotateAmountPerSecondOfGameTime) {
     struct Case {

@@ -4,12 +4,13 @@
 
 #include <fstream>
 
-#include "core/Globals.h"
+#include "core/GameState.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 using namespace tri;
+using namespace tri::game;
 
 namespace {
 json readLevel() {
@@ -42,7 +43,7 @@ TEST(SceneRobustness, EveryFieldWithAValueOfTheWrongKindIsRefusedCleanly) {
         for (const json& w : wrong) {
             json doc = level;
             doc[f] = w;
-            Globals::instance().resetAll();
+            game::resetGameState();
             Audio::reset();
             LogCapture cap;
             Engine e;

@@ -5,6 +5,7 @@
 #include "tests/level_widgets/WidgetFixture.h"
 
 using namespace tri;
+using namespace tri::game;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/Globals.h"
+#include "core/GameState.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 
@@ -18,7 +18,7 @@ protected:
     static constexpr double kFrame = 0.25;
 
     WidgetScene() {
-        Globals::instance().resetAll();
+        game::resetGameState();
         Audio::reset();
     }
     ~WidgetScene() override { Audio::reset(); }
@@ -33,7 +33,7 @@ protected:
     }
     template <class T>
     T& component(const std::string& path) {
-        return object(path).require<T>(std::string(T::staticTypeName()).c_str());
+        return object(path).require<T>();
     }
     bool active(const std::string& path) { return object(path).activeInHierarchy(); }
     void frames(int n) { engine.runFrames(n, kFrame); }

@@ -1,7 +1,9 @@
 // Test fixtures only: tiny scripts that the scenario fixture scenes under
 // tests/fixtures/scenario/ use to exercise the engine through the scenario
 // runner (a timed sequence, a countdown in game time, button handlers, a
-// preference carried across a scene switch). No game scene uses them.
+// preference carried across a scene switch). They are linked into the test
+// programs and the test build of the program (triform_test), never into the
+// shipped `triform`, so no game scene can use them.
 #include <cmath>
 #include <string>
 
@@ -13,7 +15,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/ui/Widgets.h"
 
-namespace tri::fixtures {
+namespace tri::game {
 
 // Counts `seconds` of game time down on a label, whole seconds rounded up, and
 // shows `finished` at zero. Its Pause/Resume handlers set the time scale and
@@ -146,4 +148,4 @@ public:
 };
 TRI_REGISTER(FixtureInputEcho)
 
-}  // namespace tri::fixtures
+}  // namespace tri::game

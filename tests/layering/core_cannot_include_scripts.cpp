@@ -1,0 +1,2 @@
+// Must not compile: the game state sees no script.
+#include "control/Rotation.h"

@@ -1,0 +1,2 @@
+// Must not compile: the engine sees no script.
+#include "level/Timer.h"

@@ -1,0 +1,2 @@
+// Must not compile: scripts do not see the program.
+#include "app/Launch.h"
