@@ -179,4 +179,19 @@ void BM_BulletStepOnly(benchmark::State& state) {
 BENCHMARK(BM_BulletStepOnly)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriggerStep)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// The goals divide our step by Bullet's, and our growth by Bullet's growth, so
+// the repetitions of every size of both run in one shuffled order: a burst of
+// load from elsewhere on the machine then lands on both sides alike instead of
+// on whichever happened to run during it. A flag given on the command line
+// still wins (it comes later).
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,14 +5,25 @@ import statistics
 import sys
 
 # (name, numerator, denominator, limit): the goal is numerator / denominator <= limit.
+# A term is a benchmark name or a pair (a, b) that stands for a / b, so a growth
+# can be judged against a baseline's own growth in the same run.
 GOALS = [
     ("update dispatch vs plain virtual calls", "BM_UpdateDispatch/10000", "BM_VirtualCallBaseline/10000", 1.5),
     ("frame with 100,000 waiting sequences vs none", "BM_WaitingSequences/100000", "BM_WaitingSequences/0", 1.2),
     ("trigger step vs Bullet alone, 250 shells", "BM_TriggerStep/250", "BM_BulletStepOnly/250", 1.25),
     ("trigger step vs Bullet alone, 1000 shells", "BM_TriggerStep/1000", "BM_BulletStepOnly/1000", 1.25),
     ("trigger step vs Bullet alone, 4000 shells", "BM_TriggerStep/4000", "BM_BulletStepOnly/4000", 1.25),
-    ("trigger step growth 250 -> 4000 shells", "BM_TriggerStep/4000", "BM_TriggerStep/250", 20.0),
+    ("trigger step growth 250 -> 4000 shells vs Bullet's own growth",
+     ("BM_TriggerStep/4000", "BM_TriggerStep/250"), ("BM_BulletStepOnly/4000", "BM_BulletStepOnly/250"), 1.1),
 ]
+
+
+def value(term, times):
+    """The measured time of a benchmark name, or the ratio a / b of a pair; None if unmeasured."""
+    if isinstance(term, str):
+        return times.get(term)
+    a, b = (value(t, times) for t in term)
+    return None if a is None or b is None or b == 0 else a / b
 
 
 def main(paths):
@@ -37,10 +48,11 @@ def main(paths):
     print()
     failed = 0
     for label, num, den, limit in GOALS:
-        if num not in times or den not in times:
+        n, d = value(num, times), value(den, times)
+        if n is None or not d:
             print(f"  -- {label}: not measured")
             continue
-        r = times[num] / times[den]
+        r = n / d
         ok = r <= limit
         failed += not ok
         print(f"  {'ok' if ok else 'MISSED'} {label}: {r:.2f}x (goal <= {limit}x)")
