@@ -5,16 +5,18 @@ import statistics
 import sys
 
 # (name, numerator, denominator, limit): the goal is numerator / denominator <= limit.
-# A term is a benchmark name or a pair (a, b) that stands for a / b, so a growth
-# can be judged against a baseline's own growth in the same run.
+# A term is a benchmark name (its time), "name:counter" (a counter the benchmark
+# reports, such as a baseline it timed in the same iterations), or a pair (a, b)
+# that stands for a / b, so a growth can be judged against a baseline's own
+# growth in the same run.
 GOALS = [
     ("update dispatch vs plain virtual calls", "BM_UpdateDispatch/10000", "BM_VirtualCallBaseline/10000", 1.5),
     ("frame with 100,000 waiting sequences vs none", "BM_WaitingSequences/100000", "BM_WaitingSequences/0", 1.2),
-    ("trigger step vs Bullet alone, 250 shells", "BM_TriggerStep/250", "BM_BulletStepOnly/250", 1.25),
-    ("trigger step vs Bullet alone, 1000 shells", "BM_TriggerStep/1000", "BM_BulletStepOnly/1000", 1.25),
-    ("trigger step vs Bullet alone, 4000 shells", "BM_TriggerStep/4000", "BM_BulletStepOnly/4000", 1.25),
+    ("trigger step vs Bullet alone, 250 shells", "BM_TriggerStep/250/manual_time", "BM_TriggerStep/250/manual_time:bullet_step", 1.25),
+    ("trigger step vs Bullet alone, 1000 shells", "BM_TriggerStep/1000/manual_time", "BM_TriggerStep/1000/manual_time:bullet_step", 1.25),
+    ("trigger step vs Bullet alone, 4000 shells", "BM_TriggerStep/4000/manual_time", "BM_TriggerStep/4000/manual_time:bullet_step", 1.25),
     ("trigger step growth 250 -> 4000 shells vs Bullet's own growth",
-     ("BM_TriggerStep/4000", "BM_TriggerStep/250"), ("BM_BulletStepOnly/4000", "BM_BulletStepOnly/250"), 1.1),
+     ("BM_TriggerStep/4000/manual_time", "BM_TriggerStep/250/manual_time"), ("BM_TriggerStep/4000/manual_time:bullet_step", "BM_TriggerStep/250/manual_time:bullet_step"), 1.1),
 ]
 
 
@@ -26,9 +28,17 @@ def value(term, times):
     return None if a is None or b is None or b == 0 else a / b
 
 
+def counter_terms(term):
+    """The "name:counter" terms a goal reads."""
+    if isinstance(term, str):
+        return {term} if ":" in term else set()
+    return set().union(*(counter_terms(t) for t in term))
+
+
 def main(paths):
     times = {}
     runs = {}
+    wanted = set().union(*(counter_terms(t) for _, num, den, _ in GOALS for t in (num, den)))
     for p in paths:
         try:
             with open(p) as f:
@@ -40,6 +50,10 @@ def main(paths):
             if b.get("run_type", "iteration") == "iteration":
                 name = b.get("run_name", b["name"])
                 runs.setdefault(name, ([], b["time_unit"]))[0].append(b["real_time"])
+                for term in wanted:
+                    bench, counter = term.rsplit(":", 1)
+                    if bench == name and isinstance(b.get(counter), (int, float)):
+                        runs.setdefault(term, ([], "(counter)"))[0].append(b[counter])
     # Repetitions: the median, which neither one disturbed run nor one lucky
     # memory layout moves far.
     for name, (ts, unit) in runs.items():
