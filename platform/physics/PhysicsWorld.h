@@ -16,6 +16,10 @@
 // manifold gains its first point or loses its last, we mark that pair, and
 // after the step each marked pair is compared with what was last reported.
 // Nothing scans all pairs or all objects.
+//
+// The implementation is one file per concept: PhysicsWorld.cpp (lifetime, the
+// step), PhysicsRegistration.cpp, PhysicsHosts.cpp, PhysicsContacts.cpp,
+// PhysicsParticles.cpp, PhysicsQueries.cpp (see docs/physics.md).
 #include <array>
 #include <map>
 #include <memory>

@@ -1,0 +1,156 @@
+// Queries against the world as Bullet holds it: overlap and ray queries for
+// scripts, the particle volume's contact query, the character's sweep.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsInternal.h"
+
+namespace tri {
+
+using namespace physics_internal;
+
+namespace {
+
+// Closer than this counts as touching for queries (metres).
+constexpr float kTouchSlop = 1e-4f;
+
+}  // namespace
+
+// ---- queries ---------------------------------------------------------------------------
+
+void PhysicsWorld::contactQuery(btCollisionObject& probe, LayerMask mask, QueryTriggers triggers,
+                                const std::function<void(Collider&)>& hit) {
+    struct Callback final : btCollisionWorld::ContactResultCallback {
+        PhysicsWorld* world;
+        const btCollisionObject* probe;
+        LayerMask mask;
+        bool withTriggers;
+        const std::function<void(Collider&)>* hit;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > kTouchSlop) return 0;
+            const bool probeFirst = w0->getCollisionObject() == probe;
+            Collider* c = world->colliderOf(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                                            probeFirst ? i1 : i0);
+            if (!c || !mask.contains(c->layer()) || (!withTriggers && c->isTrigger())) return 0;
+            (*hit)(*c);
+            return 0;
+        }
+    } cb;
+    cb.world = this;
+    cb.probe = &probe;
+    cb.mask = mask;
+    cb.withTriggers = triggers == QueryTriggers::Include;
+    cb.hit = &hit;
+    cb.m_collisionFilterGroup = kAllGroups;
+    cb.m_collisionFilterMask = kAllGroups;
+    bullet_.world.contactTest(&probe, cb);
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, float radius, LayerMask mask,
+                                                   QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    if (!finite(centre) || !std::isfinite(radius) || radius < 0) {
+        diagnostic("physics: overlapSphere needs a finite centre and a radius of 0 or more; nothing found");
+        return out;
+    }
+    if (mask.value == 0) return out;
+    flush();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
+    contactQuery(probe, mask, triggers, [&](Collider& c) { out.push_back(&c); });
+    std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->serial_ < b->serial_; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                                LayerMask mask, QueryTriggers triggers) {
+    const float len = glm::length(direction);
+    if (!finite(origin) || !std::isfinite(len) || len < 1e-9f || !(maxDistance >= 0)) {
+        diagnostic("physics: raycast needs a finite origin, a non-zero direction and a distance of 0 or more");
+        return std::nullopt;
+    }
+    flush();
+    const float dist = std::min(maxDistance, 1e7f);
+    const btVector3 from = toBt(origin), to = toBt(origin + direction / len * dist);
+    struct Callback final : btCollisionWorld::RayResultCallback {
+        PhysicsWorld* world;
+        LayerMask mask;
+        bool withTriggers;
+        Collider* best = nullptr;
+        btVector3 normal{0, 0, 0};
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            const int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            Collider* c = world->colliderOf(r.m_collisionObject, idx);
+            if (!c || !mask.contains(c->layer()) || (!withTriggers && c->isTrigger())) return m_closestHitFraction;
+            if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            best = c;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    } cb;
+    cb.world = this;
+    cb.mask = mask;
+    cb.withTriggers = triggers == QueryTriggers::Include;
+    cb.m_collisionFilterGroup = kAllGroups;
+    cb.m_collisionFilterMask = kAllGroups;
+    bullet_.world.rayTest(from, to, cb);
+    if (!cb.best) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = cb.best;
+    hit.distance = cb.m_closestHitFraction * dist;
+    hit.point = origin + direction / len * hit.distance;
+    hit.normal = glm::normalize(toGlm(cb.normal));
+    return hit;
+}
+
+bool PhysicsWorld::sweepCharacter(const CharacterController& cc, const btConvexShape& shape, const glm::vec3& from,
+                                  const glm::vec3& to, float& fraction, glm::vec3& normal) {
+    struct Callback final : btCollisionWorld::ConvexResultCallback {
+        PhysicsWorld* world;
+        const btCollisionObject* self;
+        const GameObject* selfObject;
+        btVector3 dir;
+        btVector3 normal{0, 0, 0};
+        bool hit = false;
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            if (r.m_hitCollisionObject == self) return m_closestHitFraction;
+            const int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            Collider* c = world->colliderOf(r.m_hitCollisionObject, idx);
+            if (!c || c->isTrigger() || &c->gameObject() == selfObject) return m_closestHitFraction;
+            const btVector3 n = normalInWorldSpace
+                                    ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if (n.dot(dir) >= 0) return m_closestHitFraction;  // touching, but moving away
+            if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            normal = n;
+            hit = true;
+            return r.m_hitFraction;
+        }
+    } cb;
+    cb.world = this;
+    cb.self = cc.host_ ? cc.host_->object.get() : nullptr;
+    cb.selfObject = &cc.gameObject();
+    cb.dir = toBt(to - from);
+    cb.m_collisionFilterGroup = kAllGroups;
+    cb.m_collisionFilterMask = kAllGroups;
+    const btTransform a(btQuaternion::getIdentity(), toBt(from)), b(btQuaternion::getIdentity(), toBt(to));
+    bullet_.world.convexSweepTest(&shape, a, b, cb, 0);
+    if (!cb.hit) return false;
+    fraction = cb.m_closestHitFraction;
+    normal = glm::normalize(toGlm(cb.normal));
+    return true;
+}
+
+}  // namespace tri

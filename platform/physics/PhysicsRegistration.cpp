@@ -1,0 +1,174 @@
+// Components joining and leaving the physics world, and the per-object
+// bookkeeping (slots) the world keeps beside the scene.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/HandBrakeControl.h"
+#include "platform/physics/ParticleSystem.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/VehicleController.h"
+
+namespace tri {
+
+using namespace physics_internal;
+
+// ---- registration -----------------------------------------------------------------
+
+void PhysicsWorld::colliderEnabled(Collider& c) {
+    if (c.id_) return;
+    uint32_t id;
+    if (!freeIds_.empty()) {
+        id = freeIds_.back();
+        freeIds_.pop_back();
+        colliderById_[id] = &c;
+    } else {
+        id = static_cast<uint32_t>(colliderById_.size());
+        colliderById_.push_back(&c);
+    }
+    c.id_ = id;
+    c.serial_ = nextSerial_++;
+    c.rejected_ = false;
+    dirtyColliders_.emplace_back(&c);
+}
+
+void PhysicsWorld::colliderDisabled(Collider& c) {
+    if (!c.id_) return;
+    // Every reported trigger overlap of this collider ends now. The leave goes
+    // to the other side only: the scripts of this collider's object are the ones
+    // going away.
+    std::vector<Collider*> leaving;
+    const auto keys = std::move(c.pairs_);
+    c.pairs_.clear();
+    for (uint64_t key : keys) {
+        Pair* p = findPair(key);
+        if (!p) continue;
+        Collider* other = p->a == &c ? p->b : p->a;
+        if (other->host_ && other->host_ != c.host_) other->host_->object->activate(true);  // what rested on it falls
+        const bool told = p->reported && (p->a->isTrigger() || p->b->isTrigger());
+        auto& op = other->pairs_;
+        op.erase(std::remove(op.begin(), op.end(), key), op.end());
+        pairs_.erase(key);
+        if (told) leaving.push_back(other);
+    }
+    detachFromHost(c);
+    colliderById_[c.id_] = nullptr;
+    freeIds_.push_back(c.id_);
+    c.id_ = 0;
+    if (unloading_) return;
+    for (Collider* other : leaving)
+        if (other->id_) deliverTrigger(false, *other, c);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    c.rejected_ = false;
+    if (!c.id_) return;
+    Host* h = c.host_;
+    if (!h) {
+        dirtyColliders_.emplace_back(&c);
+    } else if (h->kind == Host::Kind::Body || h->kind == Host::Kind::Follower) {
+        markBodyDirty(*h->body);
+    } else {
+        removeHost(h);
+        dirtyColliders_.emplace_back(&c);
+    }
+}
+
+
+void PhysicsWorld::bodyEnabled(Rigidbody& b) {
+    b.inWorld_ = true;
+    markBodyDirty(b);
+    // A body inside another body's hierarchy takes its colliders from it.
+    for (GameObject* o = b.gameObject().parent(); o; o = o->parent())
+        if (Rigidbody* p = liveBodyOn(*o); p && p->inWorld_) {
+            markBodyDirty(*p);
+            break;
+        }
+}
+
+void PhysicsWorld::bodyDisabled(Rigidbody& b) {
+    b.inWorld_ = false;
+    if (Host* h = b.host_) {
+        std::vector<Collider*> carried;
+        for (Collider* c : h->colliders)
+            if (c) carried.push_back(c);
+        for (Host* f : h->followers)
+            for (Collider* c : f->colliders)
+                if (c) carried.push_back(c);
+        removeHost(h);
+        for (Collider* c : carried)
+            if (c->id_) dirtyColliders_.emplace_back(c);
+    }
+    for (GameObject* o = b.gameObject().parent(); o; o = o->parent())
+        if (Rigidbody* p = liveBodyOn(*o); p && p->inWorld_) {
+            markBodyDirty(*p);
+            break;
+        }
+}
+
+void PhysicsWorld::bodyChanged(Rigidbody& b) {
+    if (b.inWorld_) markBodyDirty(b);
+}
+
+void PhysicsWorld::markBodyDirty(Rigidbody& b) {
+    if (b.dirty_) return;
+    b.dirty_ = true;
+    dirtyBodies_.emplace_back(&b);
+}
+
+void PhysicsWorld::particleStarted(ParticleSystem& p) {
+    if (std::find(playing_.begin(), playing_.end(), &p) == playing_.end()) playing_.push_back(&p);
+}
+
+void PhysicsWorld::particleStopped(ParticleSystem& p) {
+    playing_.erase(std::remove(playing_.begin(), playing_.end(), &p), playing_.end());
+}
+
+void PhysicsWorld::vehicleEnabled(VehicleController& v) {
+    if (std::find(vehicles_.begin(), vehicles_.end(), &v) == vehicles_.end()) vehicles_.push_back(&v);
+}
+
+void PhysicsWorld::vehicleDisabled(VehicleController& v) {
+    v.release();
+    vehicles_.erase(std::remove(vehicles_.begin(), vehicles_.end(), &v), vehicles_.end());
+}
+
+void PhysicsWorld::handBrakeEnabled(HandBrakeControl& h) {
+    if (std::find(handBrakes_.begin(), handBrakes_.end(), &h) == handBrakes_.end()) handBrakes_.push_back(&h);
+}
+
+void PhysicsWorld::handBrakeDisabled(HandBrakeControl& h) {
+    handBrakes_.erase(std::remove(handBrakes_.begin(), handBrakes_.end(), &h), handBrakes_.end());
+}
+
+bool PhysicsWorld::handBrakePressedFor(const VehicleController& v) const {
+    for (HandBrakeControl* h : handBrakes_) {
+        if (!h->pressed()) continue;
+        VehicleController* target = h->vehicle.get();
+        if (!target || target == &v) return true;
+    }
+    return false;
+}
+
+// ---- slots: per-object bookkeeping, indexed by the object's tracking slot ----------
+
+PhysicsWorld::SlotInfo& PhysicsWorld::slot(GameObject& o) {
+    const uint32_t s = o.trackSlot();
+    if (s >= slots_.size()) slots_.resize(s + 1);
+    SlotInfo& info = slots_[s];
+    if (info.gen != o.trackGen()) {
+        info = SlotInfo{};
+        info.gen = o.trackGen();
+    }
+    return info;
+}
+
+PhysicsWorld::SlotInfo* PhysicsWorld::findSlot(const GameObject& o) {
+    const uint32_t s = o.trackSlot();
+    if (s >= slots_.size() || slots_[s].gen != o.trackGen()) return nullptr;
+    return &slots_[s];
+}
+
+}  // namespace tri
