@@ -107,15 +107,15 @@ void Genral::describe(Describe<Genral>& d) {
     d.handler("ShootingOFF", &Genral::ShootingOFF);
     d.handler("SwipeContinue", &Genral::SwipeContinue);
 
-    d.sequence(seq::Complete.data(), &Genral::Complete);
-    d.sequence(seq::ToCLion.data(), &Genral::ToCLion);
-    d.sequence(seq::ToCharacter.data(), &Genral::ToCharacter);
-    d.sequence(seq::ToCAR.data(), &Genral::ToCAR);
-    d.sequence(seq::roaringOFF.data(), &Genral::roaringOFF);
-    d.sequence(seq::stuntoff.data(), &Genral::stuntoff);
-    d.sequence(seq::Jumpoff.data(), &Genral::Jumpoff);
-    d.sequence(seq::kickoff.data(), &Genral::kickoff);
-    d.sequence(seq::minioff.data(), &Genral::minioff);
+    d.sequence("Complete", &Genral::Complete);
+    d.sequence("ToCLion", &Genral::ToCLion);
+    d.sequence("ToCharacter", &Genral::ToCharacter);
+    d.sequence("ToCAR", &Genral::ToCAR);
+    d.sequence("roaringOFF", &Genral::roaringOFF);
+    d.sequence("stuntoff", &Genral::stuntoff);
+    d.sequence("Jumpoff", &Genral::Jumpoff);
+    d.sequence("kickoff", &Genral::kickoff);
+    d.sequence("minioff", &Genral::minioff);
 }
 
 std::optional<int> Genral::levelNumber(std::string_view sceneName) {
@@ -224,7 +224,7 @@ void Genral::testCompletion() {
     for (const CompletionRow& row : kCompletionTable)
         if (BasicAI2::counter == row.basicAI2Kills && EnemyPuch::counter == row.enemyPuchKills &&
             engine().sceneIndex() == row.buildIndex)
-            startSequence(seq::Complete);
+            startSequence(&Genral::Complete);
 }
 
 Sequence Genral::Complete() {
@@ -237,7 +237,7 @@ Sequence Genral::Complete() {
     Audio::setPaused(true);
     EnmyLife::Counter = 0;
     raiseLevelProgress();
-    stopSequence(seq::Complete);
+    stopSequence(&Genral::Complete);
 }
 
 void Genral::ContinueOffcontinue() {
@@ -311,7 +311,7 @@ void Genral::RewardUser() { rewardfzool = true; }
 // ---------------------------------------------------------------------------
 // Transformation and cameras
 
-void Genral::startTransformation(int target, std::string_view sequence) {
+void Genral::startTransformation(int target, Sequence (Genral::*sequence)()) {
     const int f = form();
     RoboticVehicles[target]->transform().setPosition(RoboticVehicles[f]->transform().position());
     setBodySpin(f, true);
@@ -327,9 +327,9 @@ void Genral::startTransformation(int target, std::string_view sequence) {
     startSequence(sequence);
 }
 
-void Genral::TransformToLion() { startTransformation(0, seq::ToCLion); }
+void Genral::TransformToLion() { startTransformation(0, &Genral::ToCLion); }
 
-void Genral::TransformToCharacter() { startTransformation(1, seq::ToCharacter); }
+void Genral::TransformToCharacter() { startTransformation(1, &Genral::ToCharacter); }
 
 // The change to the car lifts the car above the current body and leaves its
 // rigid body as it is.
@@ -345,7 +345,7 @@ void Genral::TransformToCar() {
     RobotJoystick->setActive(false);
     engine().setTimeScale(kSlowMotion);
     Transformation->setActive(true);
-    startSequence(seq::ToCAR);
+    startSequence(&Genral::ToCAR);
 }
 
 Sequence Genral::ToCLion() {
@@ -359,7 +359,7 @@ Sequence Genral::ToCLion() {
     Minimap[0]->setActive(true);
     setCarKinematic(false);
     engine().setTimeScale(1);
-    stopSequence(seq::ToCLion);
+    stopSequence(&Genral::ToCLion);
 }
 
 Sequence Genral::ToCharacter() {
@@ -373,7 +373,7 @@ Sequence Genral::ToCharacter() {
     Minimap[1]->setActive(true);
     finishTransformationTip(prefKeys::RobotControllerTip, *RobotControlInstruction);
     setCarKinematic(false);
-    stopSequence(seq::ToCharacter);
+    stopSequence(&Genral::ToCharacter);
 }
 
 Sequence Genral::ToCAR() {
@@ -385,7 +385,7 @@ Sequence Genral::ToCAR() {
     co_await wait(kTransformSettleTime);
     Minimap[2]->setActive(true);
     finishTransformationTip(prefKeys::CarControllerTip, *CArControlinstruction);
-    stopSequence(seq::ToCAR);
+    stopSequence(&Genral::ToCAR);
 }
 
 // The first change to a form after installation stops the game behind its tip.
@@ -471,7 +471,7 @@ void Genral::LionRoar() {
     setBodyCollider(0, false);
     Toggle->setActive(false);
     Roaring = true;
-    startSequence(seq::roaringOFF);
+    startSequence(&Genral::roaringOFF);
 }
 
 Sequence Genral::roaringOFF() {
@@ -481,14 +481,14 @@ Sequence Genral::roaringOFF() {
     RoringParticle->setActive(false);
     Roaring = false;
     clearJoyR();
-    stopSequence(seq::roaringOFF);
+    stopSequence(&Genral::roaringOFF);
 }
 
 void Genral::RobotStunt() {
     setBodyCollider(1, false);
     Toggle->setActive(false);
     CharcterStuntbool = true;
-    startSequence(seq::stuntoff);
+    startSequence(&Genral::stuntoff);
 }
 
 Sequence Genral::stuntoff() {
@@ -500,7 +500,7 @@ Sequence Genral::stuntoff() {
     StuntParticle->setActive(false);
     CharcterStuntbool = false;
     clearJoyR();
-    stopSequence(seq::stuntoff);
+    stopSequence(&Genral::stuntoff);
 }
 
 // Locked from the press until the jump's sequence ends, 2.5 s later.
@@ -511,7 +511,7 @@ void Genral::RobotJump() {
     characterClips().play(clips::jumpup);
     Toggle->setActive(false);
     Jumpbool = true;
-    startSequence(seq::Jumpoff);
+    startSequence(&Genral::Jumpoff);
 }
 
 Sequence Genral::Jumpoff() {
@@ -528,7 +528,7 @@ Sequence Genral::Jumpoff() {
     co_await wait(kJumpRecover);
     jumpbuttonoff = false;
     Jumpparticle->setActive(false);
-    stopSequence(seq::Jumpoff);
+    stopSequence(&Genral::Jumpoff);
 }
 
 // Locked from the press until the kick ends, 2 s later.
@@ -539,7 +539,7 @@ void Genral::RobotKick() {
     characterClips().play(clips::kick);
     Toggle->setActive(false);
     kickbool = true;
-    startSequence(seq::kickoff);
+    startSequence(&Genral::kickoff);
 }
 
 Sequence Genral::kickoff() {
@@ -555,7 +555,7 @@ Sequence Genral::kickoff() {
     joystickmouse::joyR = false;
     kickbuttonoff = false;
     joystick::joyR = false;
-    stopSequence(seq::kickoff);
+    stopSequence(&Genral::kickoff);
 }
 
 // Shooting mode is not reset by a level start: the flag outlives the level,
@@ -567,7 +567,7 @@ void Genral::ShootingON() {
     if (swipeSeen == 1) swipeinstructions->setActive(false);
     shoterbool = true;
     currentMinimap().setActive(false);
-    startSequence(seq::minioff);
+    startSequence(&Genral::minioff);
     RobotShottrGameobject->setActive(true);
     Gun->setActive(true);
     Gun2->setActive(false);
@@ -586,7 +586,7 @@ void Genral::ShootingON() {
 // camera set's index unchanged.
 void Genral::ShootingOFF() {
     shoterbool = false;
-    startSequence(seq::minioff);
+    startSequence(&Genral::minioff);
     currentMinimap().setActive(false);
     RobotShottrGameobject->setActive(false);
     Gun->setActive(false);
@@ -604,7 +604,7 @@ void Genral::ShootingOFF() {
 Sequence Genral::minioff() {
     co_await wait(kMinimapBlink);
     currentMinimap().setActive(true);
-    stopSequence(seq::minioff);
+    stopSequence(&Genral::minioff);
 }
 
 void Genral::SwipeContinue() {

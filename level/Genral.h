@@ -184,7 +184,7 @@ private:
     void carryOutLevelSkip();
     void testCompletion();
     void specialMoveEffects();
-    void startTransformation(int target, std::string_view sequence);
+    void startTransformation(int target, tri::Sequence (Genral::*sequence)());
     void finishTransformationTip(std::string_view tipKey, tri::GameObject& tip);
     void cycleCameras(ObjectList& set, int& index);
     static void raiseJoyR();

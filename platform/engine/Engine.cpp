@@ -69,9 +69,7 @@ bool AsyncLoad::failed() const { return state_ && state_->failed.load(); }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.randomSeed) {
     currentEngine() = this;
-    scheduler_ = std::make_unique<Scheduler>([this](Script& s, const char* where, std::string_view what) {
-        recordStop(s.typeName(), where, what);
-    });
+    scheduler_ = std::make_unique<Scheduler>(*this);
     prefs_ = std::make_unique<Preferences>(config_.prefsDirectory);
     sceneContext_ = std::make_unique<EngineSceneContext>(*this, sceneDoc_);
     for (auto& f : SubsystemRegistry::instance().factories()) subsystems_.push_back(f(*this));
@@ -261,8 +259,6 @@ void Engine::componentBecameLive(Component& c) {
 void Engine::componentStoppedLive(Component& c) {
     c.live_ = false;
     guard(c, "onDisable", [&c] { c.onDisable(); });
-    // Deactivating the object (not just disabling the script) ends its sequences.
-    if (c.isScript_ && !c.gameObject().activeInHierarchy()) scheduler_->stopAll(static_cast<Script&>(c));
 }
 
 // ---- failure model -----------------------------------------------------------------------

@@ -119,7 +119,7 @@ TEST(GenralCompletion, ARowMatchesOnlyInItsSceneWithExactCounts) {
         EXPECT_EQ(w.engine.timeScale(), 0.0f);
         EXPECT_TRUE(Audio::paused());
         EXPECT_EQ(BasicAI2::counter, 0);
-        EXPECT_EQ(w.controller().runningSequences(seq::Complete), 0);
+        EXPECT_EQ(w.controller().runningSequences(&Genral::Complete), 0);
         // Finished once: nothing brings the panel back.
         w.at("HUD/completepanel").setActive(false);
         w.engine.setTimeScale(1);
@@ -368,7 +368,7 @@ TEST(GenralMoves, JumpRisesFifteenMetresStandsStillWhilePausedAndLocks) {
     EXPECT_TRUE(joystickmouse::joyR);
 
     g.RobotJump();  // locked
-    EXPECT_EQ(g.runningSequences(seq::Jumpoff), 1);
+    EXPECT_EQ(g.runningSequences(&Genral::Jumpoff), 1);
     w.run(0.5);  // 2 s: idle, joysticks free
     EXPECT_NEAR(positionOf(w, "Bodies/RobotBody").y - y0, 15.0f, 0.25f);
     EXPECT_TRUE(w.clipsOf("Bodies/RobotBody/RobotModel").isPlaying(clips::idle));
@@ -390,7 +390,7 @@ TEST(GenralMoves, KickLocksForTwoSeconds) {
     EXPECT_TRUE(w.active("Effects/PowerCube"));
     EXPECT_FALSE(colliderOn(w, "Bodies/RobotBody"));
     g.RobotKick();  // locked
-    EXPECT_EQ(g.runningSequences(seq::kickoff), 1);
+    EXPECT_EQ(g.runningSequences(&Genral::kickoff), 1);
     EXPECT_TRUE(joystick::joyR);
     w.run(1.0);
     EXPECT_FALSE(g.kickbool);
@@ -420,7 +420,7 @@ TEST(GenralMoves, ASecondRoarDoesNotExtendTheFirstAndItsClipHolds) {
     EXPECT_TRUE(g.Roaring);
     w.run(0.1);  // 5 s after the first press
     EXPECT_FALSE(g.Roaring);
-    EXPECT_EQ(g.runningSequences(seq::roaringOFF), 0);
+    EXPECT_EQ(g.runningSequences(&Genral::roaringOFF), 0);
     EXPECT_TRUE(lion.isPlaying(clips::idle));
     EXPECT_TRUE(colliderOn(w, "Bodies/LionBody"));
     EXPECT_FALSE(w.active("Effects/RoringParticle"));
