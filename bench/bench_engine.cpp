@@ -119,7 +119,8 @@ void BM_DispatchVsVirtual(benchmark::State& st) {
 BENCHMARK(BM_DispatchVsVirtual)->Arg(10000);
 
 // N repeating calls due in every frame, against a frame that dispatches N
-// updates, interleaved. Counters: "calls" and "updates", ns per frame.
+// updates, interleaved; both frames are of the same length, so they make the
+// same physics steps. Counters: "calls" and "updates", ns per frame.
 void BM_RepeatingCalls(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     Engine calls;
@@ -131,7 +132,7 @@ void BM_RepeatingCalls(benchmark::State& st) {
     double callsNs = 0, updatesNs = 0;
     for (auto _ : st) {
         callsNs += timeNs([&] { calls.runFrame(kFrame); });
-        updatesNs += timeNs([&] { updates.runFrame(0.0); });
+        updatesNs += timeNs([&] { updates.runFrame(kFrame); });
     }
     st.counters["calls"] = benchmark::Counter(callsNs, benchmark::Counter::kAvgIterations);
     st.counters["updates"] = benchmark::Counter(updatesNs, benchmark::Counter::kAvgIterations);

@@ -5,8 +5,19 @@ import statistics
 import sys
 
 # (name, numerator, denominator, limit): the goal is numerator / denominator <= limit.
+# A side is a benchmark's real time ("BM_X/10"), one of its counters
+# ("BM_X/10[engine]"), or its time per item ("BM_X/10[per_item]", from
+# SetItemsProcessed). Two counters of one benchmark are two measures taken in turn
+# in the same iterations, so the machine's noise hits both alike.
 GOALS = [
-    ("update dispatch vs plain virtual calls", "BM_UpdateDispatch/10000", "BM_VirtualCallBaseline/10000", 1.5),
+    ("update dispatch vs plain virtual calls, interleaved", "BM_DispatchVsVirtual/10000[engine]",
+     "BM_DispatchVsVirtual/10000[baseline]", 1.3),
+    ("10,000 repeating calls due every frame vs 10,000 updates, interleaved", "BM_RepeatingCalls/10000[calls]",
+     "BM_RepeatingCalls/10000[updates]", 3.0),
+    ("stop by name, per sequence: 10,000 running vs 100", "BM_StopAllByName/10000[per_item]",
+     "BM_StopAllByName/100[per_item]", 1.5),
+    ("heap in use: peak over 10^6 start/stop pairs vs after the first 1,000",
+     "BM_StartStopMemory/iterations:1[peak_bytes]", "BM_StartStopMemory/iterations:1[first1000_bytes]", 2.0),
     ("frame with 100,000 waiting sequences vs none", "BM_WaitingSequences/100000", "BM_WaitingSequences/0", 1.2),
     ("trigger step vs Bullet alone, 250 shells", "BM_TriggerStep/250", "BM_BulletStepOnly/250", 1.25),
     ("trigger step vs Bullet alone, 1000 shells", "BM_TriggerStep/1000", "BM_BulletStepOnly/1000", 1.25),
@@ -15,8 +26,29 @@ GOALS = [
 ]
 
 
+def measure(b, counter):
+    """One measure of one benchmark run: its real time, a counter, or time per item."""
+    if counter is None:
+        return b["real_time"]
+    if counter == "per_item":  # nanoseconds
+        ips = b.get("items_per_second")
+        return 1e9 / ips if ips else None
+    return b.get(counter)
+
+
+def split(ref):
+    if ref.endswith("]") and "[" in ref:
+        name, counter = ref[:-1].split("[", 1)
+        return name, counter
+    return ref, None
+
+
 def main(paths):
-    times = {}
+    wanted = {}
+    for _, num, den, _ in GOALS:
+        for ref in (num, den):
+            name, counter = split(ref)
+            wanted.setdefault(name, set()).add(counter)
     runs = {}
     for p in paths:
         try:
@@ -26,24 +58,39 @@ def main(paths):
             print(f"bench: cannot read {p}: {e}")
             continue
         for b in data.get("benchmarks", []):
-            if b.get("run_type", "iteration") == "iteration":
-                name = b.get("run_name", b["name"])
-                runs.setdefault(name, ([], b["time_unit"]))[0].append(b["real_time"])
+            if b.get("run_type", "iteration") != "iteration":
+                continue
+            name = b.get("run_name", b["name"])
+            runs.setdefault(name, []).append(b)
+            for counter in wanted.get(name, ()):
+                if counter is not None:
+                    v = measure(b, counter)
+                    if v is not None:
+                        runs.setdefault(f"{name}[{counter}]", []).append(v)
     # Repetitions: the median, which neither one disturbed run nor one lucky
     # memory layout moves far.
-    for name, (ts, unit) in runs.items():
-        times[name] = statistics.median(ts)
-        print(f"{name:<40} {times[name]:>14.1f} {unit}   ({len(ts)} runs, {min(ts):.1f} .. {max(ts):.1f})")
+    values = {}
+    for name, rs in runs.items():
+        if rs and isinstance(rs[0], dict):
+            ts = [r["real_time"] for r in rs]
+            unit = rs[0]["time_unit"]
+        else:
+            ts, unit = rs, ""
+        values[name] = statistics.median(ts)
+        print(f"{name:<52} {values[name]:>16.1f} {unit:<3} ({len(ts)} runs, {min(ts):.1f} .. {max(ts):.1f})")
     print()
     failed = 0
     for label, num, den, limit in GOALS:
-        if num not in times or den not in times:
-            print(f"  -- {label}: not measured")
+        if num not in values or den not in values or not values[den]:
+            print(f"  MISSED {label}: not measured")
+            failed += 1
             continue
-        r = times[num] / times[den]
+        r = values[num] / values[den]
         ok = r <= limit
         failed += not ok
         print(f"  {'ok' if ok else 'MISSED'} {label}: {r:.2f}x (goal <= {limit}x)")
+    print()
+    print(f"bench: {len(GOALS) - failed} of {len(GOALS)} goals met")
     return 1 if failed else 0
 
 

@@ -49,12 +49,17 @@ Scheduler::Entry Scheduler::popHeap() {
 
 size_t Scheduler::queuedEntries() const {
     size_t n = heap_.size();
-    for (auto& l : lanes_) n += l.entries.size();
+    for (uint32_t b = 0; b < buckets_.size(); ++b)
+        if (buckets_.isLive(b)) n += buckets_[b].calls.size();
     return n;
 }
 
 bool Scheduler::liveEntry(const Entry& e) const {
-    if (e.isCall) return calls_.isLive(e.slot, e.gen);
+    switch (e.kind) {
+        case Kind::Call: return calls_.isLive(e.slot, e.gen);
+        case Kind::Bucket: return buckets_.isLive(e.slot, e.gen);
+        case Kind::Sequence: break;
+    }
     return seqs_.isLive(e.slot, e.gen) && seqs_[e.slot].state == State::WaitTime;
 }
 
@@ -64,10 +69,22 @@ void Scheduler::noteStale(int queue) {
     if (queue == kInHeap) {
         ++heapStale_;
         if (heapStale_ >= kCompactMin && heapStale_ * 2 > heap_.size()) compactHeap();
-    } else if (queue >= 0) {
-        Lane& lane = lanes_[static_cast<size_t>(queue)];
-        ++lane.stale;
-        if (lane.stale >= kCompactMin && lane.stale * 2 > lane.entries.size()) compactLane(lane);
+        return;
+    }
+    if (queue < 0) return;
+    const auto id = static_cast<uint32_t>(queue);
+    Bucket& b = buckets_[id];
+    ++b.stale;
+    if (b.running) return;  // its run drops the stale calls as it goes
+    if (b.stale == b.calls.size()) {
+        // Nothing left to call: the bucket goes now, not when it next falls due
+        // (which may be never), and its heap entry turns stale.
+        buckets_.release(id);
+        if (lastBucket_ == queue) lastBucket_ = -1;
+        noteStale(kInHeap);
+    } else if (b.stale >= kCompactMin && b.stale * 2 > b.calls.size()) {
+        std::erase_if(b.calls, [this](const Waiting& w) { return !calls_.isLive(w.slot, w.gen); });
+        b.stale = 0;
     }
 }
 
@@ -75,12 +92,6 @@ void Scheduler::compactHeap() {
     std::erase_if(heap_, [this](const Entry& e) { return !liveEntry(e); });
     std::make_heap(heap_.begin(), heap_.end(), std::greater<Entry>());
     heapStale_ = 0;
-}
-
-void Scheduler::compactLane(Lane& lane) {
-    std::erase_if(lane.entries, [this](const Entry& e) { return !liveEntry(e); });  // keeps due order
-    lane.stale = 0;
-    lane.entries.shrink_to_fit();
 }
 
 // ---- sequences ----------------------------------------------------------------
@@ -163,7 +174,7 @@ void Scheduler::waitSeconds(uint32_t slot, double seconds) {
     SeqSlot& s = seqs_[slot];
     s.state = State::WaitTime;
     s.sinceFrame = frame_;
-    pushHeap(Entry{now_ + std::max(0.0, seconds), seqCounter_++, frame_, slot, seqs_.gen(slot), false});
+    pushHeap(Entry{now_ + std::max(0.0, seconds), seqCounter_++, frame_, slot, seqs_.gen(slot), Kind::Sequence});
 }
 
 void Scheduler::waitFrame(uint32_t slot) {
@@ -191,7 +202,7 @@ void Scheduler::invoke(Script& target, const MethodInfo& decl, double delay, dou
     c.ownerIndex = static_cast<uint32_t>(mine.size());
     mine.push_back(slot);
     c.queue = kInHeap;
-    pushHeap(Entry{now_ + std::max(0.0, delay), seqCounter_++, frame_, slot, calls_.gen(slot), true});
+    pushHeap(Entry{now_ + std::max(0.0, delay), seqCounter_++, frame_, slot, calls_.gen(slot), Kind::Call});
 }
 
 void Scheduler::freeCall(uint32_t slot) {
@@ -223,29 +234,25 @@ bool Scheduler::isInvoking(const Script& target, const MethodInfo& decl) const {
     return false;
 }
 
-void Scheduler::pushLane(double period, const Entry& e) {
-    int index = -1;
-    for (size_t i = 0; i < lanes_.size() && index < 0; ++i)
-        if (lanes_[i].period == period) index = static_cast<int>(i);
-    // An empty lane is referenced by no call: reuse it for a new period.
-    for (size_t i = 0; i < lanes_.size() && index < 0; ++i)
-        if (lanes_[i].entries.empty()) {
-            lanes_[i].period = period;
-            lanes_[i].stale = 0;
-            index = static_cast<int>(i);
+// A call that ran at `due - period` moves on to `due`: it joins the bucket that
+// the calls run just before it moved on to, or starts one.
+void Scheduler::joinBucket(uint32_t call, double due, double period) {
+    if (lastBucket_ >= 0) {
+        Bucket& b = buckets_[static_cast<uint32_t>(lastBucket_)];
+        if (b.due == due && b.period == period) {
+            b.calls.push_back({call, calls_.gen(call)});
+            calls_[call].queue = lastBucket_;
+            return;
         }
-    if (index < 0) {
-        index = static_cast<int>(lanes_.size());
-        lanes_.push_back(Lane{period, {}, 0});
     }
-    auto& q = lanes_[static_cast<size_t>(index)].entries;
-    // Calls run in due order, so their next due times arrive in order; only
-    // a call held back to the next frame can arrive a little early.
-    if (q.empty() || !(e < q.back()))
-        q.push_back(e);
-    else
-        q.insert(std::upper_bound(q.begin(), q.end(), e), e);
-    calls_[e.slot].queue = index;
+    const uint32_t id = buckets_.acquire();
+    Bucket& b = buckets_[id];
+    b.due = due;
+    b.period = period;
+    b.calls.push_back({call, calls_.gen(call)});
+    lastBucket_ = static_cast<int>(id);
+    calls_[call].queue = lastBucket_;
+    pushHeap(Entry{due, seqCounter_++, 0, id, buckets_.gen(id), Kind::Bucket});
 }
 
 void Scheduler::runCall(const Entry& e) {
@@ -257,11 +264,49 @@ void Scheduler::runCall(const Entry& e) {
     const bool repeat = period > 0;
     if (!repeat) freeCall(e.slot);
     // A call that falls due while its script is disabled or its object inactive
-    // is held: skipped, keeping its beat.
-    if (target.isActiveAndEnabled()) engine_.guard(target, decl.site.c_str(), [&] { decl.call(target); });
+    // (not live) is held: skipped, keeping its beat.
+    if (target.live_) engine_.guard(target, decl.site.c_str(), [&] { decl.call(target); });
     // The call may have cancelled itself (or its object may be gone).
     if (repeat && calls_.isLive(e.slot, e.gen) && calls_[e.slot].queue == kNotQueued)
-        pushLane(period, Entry{e.due + period, seqCounter_++, 0, e.slot, e.gen, true});
+        joinBucket(e.slot, e.due + period, period);
+}
+
+// Runs the bucket's calls in order, dropping the cancelled ones, and moves it
+// on by its period. Calls may cancel any call, this bucket's included.
+void Scheduler::runBucket(const Entry& e) {
+    const uint32_t id = e.slot;
+    const int self = static_cast<int>(id);
+    {
+        Bucket& b = buckets_[id];
+        b.running = true;
+        b.due = e.due + b.period;  // where its calls move on to
+    }
+    lastBucket_ = self;
+    // Nothing adds buckets or calls to one during a run (calls join buckets only
+    // from first calls, which the run makes none of), so its list stays put.
+    std::vector<Waiting>& list = buckets_[id].calls;
+    const size_t n = list.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Waiting w = list[i];
+        if (!calls_.isLive(w.slot, w.gen)) continue;
+        list[kept++] = w;
+        CallSlot& c = calls_[w.slot];
+        Script& target = *c.target;
+        if (target.live_) engine_.guard(target, c.decl->site.c_str(), [&] { c.decl->call(target); });
+    }
+    Bucket& b = buckets_[id];
+    // The calls dropped on the way, then those cancelled after they were kept.
+    b.calls.erase(b.calls.begin() + static_cast<std::ptrdiff_t>(kept), b.calls.begin() + static_cast<std::ptrdiff_t>(n));
+    std::erase_if(b.calls, [this](const Waiting& w) { return !calls_.isLive(w.slot, w.gen); });
+    b.stale = 0;
+    b.running = false;
+    if (b.calls.empty()) {
+        buckets_.release(id);
+        if (lastBucket_ == self) lastBucket_ = -1;
+        return;
+    }
+    pushHeap(Entry{b.due, seqCounter_++, 0, id, e.gen, Kind::Bucket});
 }
 
 // ---- the frame step ---------------------------------------------------------------
@@ -271,36 +316,21 @@ void Scheduler::tick() {
     // Entries made in this frame wait for the next; a call's next due time is
     // not "made" in this sense: if it falls within the frame, it runs too.
     held_.clear();
-    for (;;) {
-        const Entry* next = heap_.empty() ? nullptr : &heap_.front();
-        int from = kInHeap;
-        for (size_t i = 0; i < lanes_.size(); ++i) {
-            const auto& q = lanes_[i].entries;
-            if (!q.empty() && (!next || q.front() < *next)) {
-                next = &q.front();
-                from = static_cast<int>(i);
-            }
-        }
-        if (!next || next->due > now_ + kEpsilon) break;
-        const Entry e = *next;
-        if (from == kInHeap) {
-            popHeap();
-        } else {
-            lanes_[static_cast<size_t>(from)].entries.pop_front();
-        }
+    while (!heap_.empty() && heap_.front().due <= now_ + kEpsilon) {
+        const Entry e = popHeap();
         if (!liveEntry(e)) {
-            size_t& stale = from == kInHeap ? heapStale_ : lanes_[static_cast<size_t>(from)].stale;
-            if (stale) --stale;
+            if (heapStale_) --heapStale_;
             continue;
         }
         if (e.frame != 0 && e.frame >= frame_) {
             held_.push_back(e);
             continue;
         }
-        if (e.isCall)
-            runCall(e);
-        else
-            resume(e.slot);
+        switch (e.kind) {
+            case Kind::Sequence: resume(e.slot); break;
+            case Kind::Call: runCall(e); break;
+            case Kind::Bucket: runBucket(e); break;
+        }
     }
     for (const Entry& e : held_) pushHeap(e);
     held_.clear();

@@ -1,25 +1,25 @@
 #pragma once
 // Runs timed sequences and repeating calls.
 //
-// Everything waiting on game time sits in due order, keyed by (due time,
-// insertion order), so a frame in which nothing is due costs a few comparisons
-// however many sequences wait:
-//   - a min-heap holds sequence waits and the first due time of every call;
-//   - a repeating call, once it has run, comes due again at its previous due
-//     time plus its period. Calls of one period come due again in the order they
-//     ran, so each period has a first-in-first-out lane instead of the heap, and
-//     a call due in every frame costs a queue step, not a heap repair.
+// Everything waiting on game time sits in one min-heap keyed by (due time,
+// insertion order), so a frame in which nothing is due costs one comparison
+// however many sequences wait. Its entries are sequence waits, the first due
+// time of each call, and buckets:
+//   a repeating call, once it has run, comes due again at its previous due
+//   time plus its period. Calls of one period that fall due together stay
+//   together: they share a bucket, one heap entry that runs them in their
+//   order and moves on by the period, so a thousand calls due in every frame
+//   cost one heap step per frame, not a thousand.
 // A frame that spans several due times of one call runs it once for each, in
 // due order with everything else, so fire rates do not depend on the frame rate.
 //
 // Sequences and calls are keyed by their declaration (SequenceInfo, MethodInfo),
-// never by a string. Stopped sequences and cancelled calls leave entries behind
-// in the queues; those are dropped when they come due, and the queues are
+// never by a string. Stopped sequences and cancelled calls leave stale entries
+// behind; those are dropped when they come due, and the heap and buckets are
 // compacted once stale entries outnumber live ones, so start/stop churn leaves
 // no memory behind.
 #include <coroutine>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -80,7 +80,7 @@ private:
         uint64_t sinceFrame = 0;
         std::function<bool()> condition;
     };
-    static constexpr int kNotQueued = -2, kInHeap = -1;  // else: index of its lane
+    static constexpr int kNotQueued = -2, kInHeap = -1;  // else: the bucket it is in
     struct CallSlot {
         Script* target = nullptr;
         const MethodInfo* decl = nullptr;
@@ -88,20 +88,26 @@ private:
         uint32_t ownerIndex = 0;
         int queue = kNotQueued;
     };
+    enum class Kind : uint8_t { Sequence, Call, Bucket };
     struct Entry {
         double due;
         uint64_t seq;    // insertion order breaks ties
         uint64_t frame;  // made in this frame: waits for the next (0: never held)
         uint32_t slot;
         uint32_t gen;
-        bool isCall;
+        Kind kind;
         bool operator>(const Entry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
-        bool operator<(const Entry& o) const { return o > *this; }
     };
-    struct Lane {
-        double period;
-        std::deque<Entry> entries;  // in due order
+    struct Waiting {
+        uint32_t slot, gen;  // the generation: a stopped sequence's reused slot is not resumed
+    };
+    // Repeating calls of one period due at one time, in the order they run.
+    struct Bucket {
+        double due = 0;
+        double period = 0;
+        std::vector<Waiting> calls;
         size_t stale = 0;
+        bool running = false;
     };
 
     bool resume(uint32_t slot);
@@ -109,12 +115,12 @@ private:
     void freeCall(uint32_t slot);
     void pushHeap(const Entry& e);
     Entry popHeap();
-    void pushLane(double period, const Entry& e);
     void runCall(const Entry& e);
+    void runBucket(const Entry& e);
+    void joinBucket(uint32_t call, double due, double period);
     bool liveEntry(const Entry& e) const;
     void noteStale(int queue);
     void compactHeap();
-    void compactLane(Lane& lane);
 
     Engine& engine_;
     double now_ = 0;
@@ -124,10 +130,8 @@ private:
     SlotPool<CallSlot> calls_;
     std::vector<Entry> heap_;  // std::push_heap order with std::greater: earliest first
     size_t heapStale_ = 0;
-    std::vector<Lane> lanes_;
-    struct Waiting {
-        uint32_t slot, gen;  // the generation: a stopped sequence's reused slot is not resumed
-    };
+    SlotPool<Bucket> buckets_;
+    int lastBucket_ = -1;  // the bucket that calls moving on to its due time join
     std::vector<Waiting> frameWaiters_, untilWaiters_;
     std::vector<Entry> held_;  // scratch: entries made in this frame
 };

@@ -90,7 +90,10 @@ struct MethodInfo {
     std::string name;
     std::string site;  // "call <name>": where a stop in it is counted
     MemberKey key;
-    std::function<void(Component&)> call;
+    // Calls the member that `key` holds; a plain function, since repeating calls
+    // may make thousands of calls a frame.
+    void (*thunk)(Component&, const MemberKey&) = nullptr;
+    void call(Component& c) const { thunk(c, key); }
 };
 
 // A timed sequence. `make` is empty for sequences that take arguments: those
@@ -306,8 +309,11 @@ public:
     // A method for repeating calls (`invoke(&T::fn, ...)`) and scenarios; `name`
     // is how scenes, scenarios and diagnostics call it.
     Describe& method(const char* name, void (T::*fn)()) {
-        info_.methods.push_back({name, std::string("call ") + name, MemberKey::of(fn),
-                                 [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+        info_.methods.push_back({name, std::string("call ") + name, MemberKey::of(fn), [](Component& c, const MemberKey& k) {
+                                     void (T::*member)();
+                                     std::memcpy(&member, k.bytes.data(), sizeof member);
+                                     (static_cast<T&>(c).*member)();
+                                 }});
         return *this;
     }
     // A timed sequence (`startSequence(&T::fn, args...)`); `name` is how scene
