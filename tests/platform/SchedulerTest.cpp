@@ -17,6 +17,7 @@ public:
     int bumps = 0;
     std::string log;
     Ref<GameObject> Panel;  // left empty: Broken stops on it
+    Ref<Timeline> peer;
 
     static void describe(Describe<Timeline>& d) {
         d.field("Panel", &Timeline::Panel);
@@ -26,6 +27,7 @@ public:
         d.method("A", &Timeline::A);
         d.method("B", &Timeline::B);
         d.method("Broken", &Timeline::Broken);
+        d.method("Silence", &Timeline::Silence);
     }
 
     Sequence Wait(double seconds) {
@@ -49,6 +51,11 @@ public:
     void A() { log += 'A'; }
     void B() { log += 'B'; }
     void Broken() { Panel->setActive(true); }
+    // On its second call, cancels the peer's calls, which share its beat.
+    void Silence() {
+        log += 'S';
+        if (log.size() == 2) peer->cancelInvoke();
+    }
     void NotDeclared() {}
 };
 TRI_REGISTER(Timeline)
@@ -315,4 +322,17 @@ TEST(RepeatingCalls, ManyCancelledCallsDoNotDisturbTheLiveOnes) {
     runFrames(f.e, 60, 1.0 / 60);
     EXPECT_EQ(f.t.log.size() - before, 10u);
     EXPECT_EQ(other.log, otherBefore);
+}
+
+TEST(RepeatingCalls, ACallMayCancelOneDueAtTheSameTimeBeforeItRuns) {
+    Fixture f;
+    auto& quiet = f.e.createObject("P").addComponent<Timeline>();
+    f.t.peer = &quiet;
+    f.t.invokeRepeating(&Timeline::Silence, 0.1, 0.1);
+    quiet.invokeRepeating(&Timeline::A, 0.1, 0.1);
+    quiet.invokeRepeating(&Timeline::B, 0.1, 0.1);
+    runFrames(f.e, 27, 1.0 / 60);  // 0.45 s: due at 0.1 ... 0.4
+    EXPECT_EQ(quiet.log, "AB");      // at 0.2 Silence ran first and cancelled both
+    EXPECT_EQ(f.t.log, "SSSS");
+    EXPECT_FALSE(quiet.isInvoking(&Timeline::A));
 }
