@@ -1,12 +1,16 @@
-// Engine core costs: update dispatch, waiting sequences, start/stop by name.
+// Engine core costs: update dispatch, repeating calls, waiting sequences,
+// start/stop by name, and the memory that stopped waits leave behind.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
 
 #include "platform/engine/Engine.h"
 
 using namespace tri;
 
 namespace {
-// The trivial amount of work every benchmarked update does.
+// The trivial amount of work every benchmarked update or call does.
 struct Work {
     static inline volatile int sink = 0;
     static void run(int& x) {
@@ -22,6 +26,35 @@ public:
     void update() override { Work::run(state); }
 };
 TRI_REGISTER(Spinner)
+
+class Caller : public Script {
+    TRI_TYPE(Caller)
+public:
+    int state = 1;
+    void Tick() { Work::run(state); }
+    static void describe(Describe<Caller>& d) { d.method("Tick", &Caller::Tick); }
+};
+TRI_REGISTER(Caller)
+
+class Waiter : public Script {
+    TRI_TYPE(Waiter)
+public:
+    Sequence Long() { co_await wait(1e9); }
+    static void describe(Describe<Waiter>& d) { d.sequence("Long", &Waiter::Long); }
+};
+TRI_REGISTER(Waiter)
+
+// A frame time that float and double both hold exactly, so a period of one
+// frame stays one frame for any number of frames.
+constexpr double kFrame = 1.0 / 64.0;
+
+using Clock = std::chrono::steady_clock;
+template <class F>
+double timeNs(F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+}
 
 }  // namespace
 
@@ -63,18 +96,54 @@ void BM_UpdateDispatch(benchmark::State& st) {
 }
 BENCHMARK(BM_UpdateDispatch)->Arg(0)->Arg(10000);
 
-Sequence longWait() { co_await wait(1e9); }
+// The engine's update dispatch and the plain virtual calls, timed in turn in
+// every iteration so that the machine's noise hits both alike. Counters:
+// "engine" and "baseline", nanoseconds per frame of N scripts.
+void BM_DispatchVsVirtual(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    Engine e;
+    for (int i = 0; i < n; ++i) e.createObject("S").addComponent<Spinner>();
+    e.runFrame(0.001);
+    std::vector<std::unique_ptr<Plain>> v;
+    for (int i = 0; i < n; ++i) v.push_back(std::make_unique<PlainSpinner>());
+    double engineNs = 0, baselineNs = 0;
+    for (auto _ : st) {
+        engineNs += timeNs([&] { e.runFrame(0.0); });
+        baselineNs += timeNs([&] {
+            for (auto& p : v) p->update();
+        });
+    }
+    st.counters["engine"] = benchmark::Counter(engineNs, benchmark::Counter::kAvgIterations);
+    st.counters["baseline"] = benchmark::Counter(baselineNs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DispatchVsVirtual)->Arg(10000);
 
-class Waiter : public Script {
-    TRI_TYPE(Waiter)
-};
-TRI_REGISTER(Waiter)
+// N repeating calls due in every frame, against a frame that dispatches N
+// updates, interleaved; both frames are of the same length, so they make the
+// same physics steps. Counters: "calls" and "updates", ns per frame.
+void BM_RepeatingCalls(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    Engine calls;
+    for (int i = 0; i < n; ++i) calls.createObject("C").addComponent<Caller>().invokeRepeating(&Caller::Tick, kFrame, kFrame);
+    calls.runFrame(kFrame);
+    Engine updates;
+    for (int i = 0; i < n; ++i) updates.createObject("S").addComponent<Spinner>();
+    updates.runFrame(0.001);
+    double callsNs = 0, updatesNs = 0;
+    for (auto _ : st) {
+        callsNs += timeNs([&] { calls.runFrame(kFrame); });
+        updatesNs += timeNs([&] { updates.runFrame(kFrame); });
+    }
+    st.counters["calls"] = benchmark::Counter(callsNs, benchmark::Counter::kAvgIterations);
+    st.counters["updates"] = benchmark::Counter(updatesNs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RepeatingCalls)->Arg(10000);
 
 // A frame with N sequences waiting and none due, against the same frame with none.
 void BM_WaitingSequences(benchmark::State& st) {
     Engine e;
     auto& w = e.createObject("W").addComponent<Waiter>();
-    for (int i = 0; i < st.range(0); ++i) w.startSequence("Long", longWait());
+    for (int i = 0; i < st.range(0); ++i) w.startSequence(&Waiter::Long);
     e.runFrame(0.001);
     for (auto _ : st) e.runFrame(0.001);
 }
@@ -85,11 +154,59 @@ void BM_StartStopByName(benchmark::State& st) {
     Engine e;
     auto& w = e.createObject("W").addComponent<Waiter>();
     for (auto _ : st) {
-        w.startSequence("Long", longWait());
-        w.stopSequence("Long");
+        w.startSequence(&Waiter::Long);
+        w.stopSequence(&Waiter::Long);
     }
 }
 BENCHMARK(BM_StartStopByName);
+
+// Start N sequences of one name on one script, then stop them all by that
+// name: the cost per sequence should not grow with N.
+void BM_StopAllByName(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    Engine e;
+    auto& w = e.createObject("W").addComponent<Waiter>();
+    for (auto _ : st) {
+        for (int i = 0; i < n; ++i) w.startSequence(&Waiter::Long);
+        w.stopSequence(&Waiter::Long);
+    }
+    st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(BM_StopAllByName)->Arg(100)->Arg(10000);
+
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// A million start/stop pairs of a long wait and a million invoke/cancel pairs:
+// what is stopped or cancelled must leave nothing behind. Counters: the
+// process's heap in use after the first 1,000 pairs and its peak over all.
+void BM_StartStopMemory(benchmark::State& st) {
+    constexpr int kPairs = 1'000'000;
+    constexpr int kFirst = 1'000;
+    for (auto _ : st) {
+        Engine e;
+        auto& w = e.createObject("W").addComponent<Waiter>();
+        auto& c = e.createObject("C").addComponent<Caller>();
+        size_t first = 0, peak = 0;
+        for (int i = 1; i <= kPairs; ++i) {
+            w.startSequence(&Waiter::Long);
+            w.stopSequence(&Waiter::Long);
+            c.invokeRepeating(&Caller::Tick, 1e9, 1e9);
+            c.cancelInvoke(&Caller::Tick);
+            if (i % 64 == 0) e.runFrame(kFrame);
+            if (i % kFirst == 0) {
+                const size_t now = heapInUse();
+                if (i == kFirst) first = now;
+                peak = std::max(peak, now);
+            }
+        }
+        st.counters["first1000_bytes"] = static_cast<double>(first);
+        st.counters["peak_bytes"] = static_cast<double>(peak);
+    }
+}
+BENCHMARK(BM_StartStopMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,7 +4,7 @@
 
 namespace tri::game {
 
-void ShooterScript::start() { invokeRepeating(calls::Shoott, kFirstShotDelay, kShotPeriod); }
+void ShooterScript::start() { invokeRepeating(&ShooterScript::Shoott, kFirstShotDelay, kShotPeriod); }
 
 void ShooterScript::Shoott() { ++shotsFired; }
 

@@ -34,7 +34,7 @@ public:
         d.field("Bullet", &ShooterScript::Bullet);
         d.field("CAnvass", &ShooterScript::CAnvass);
         d.field("Bullet_Forward_Force", &ShooterScript::Bullet_Forward_Force);
-        d.method(calls::Shoott.data(), &ShooterScript::Shoott);
+        d.method("Shoott", &ShooterScript::Shoott);
     }
 
     void start() override;

@@ -1,9 +1,10 @@
 #pragma once
 // The game's shared vocabulary: tags, clip names, preference keys, scene build
-// indices, sequence and repeating-call names, holder objects, layers and debug
-// log lines, and what the scripts know about scenes by build index. Scripts use
-// these constants instead of repeating literals; the values are binding (scenes
-// and stored preferences rely on them).
+// indices, holder objects, layers and debug log lines, and what the scripts
+// know about scenes by build index (timed sequences and repeating calls are
+// named once, in their script's describe()). Scripts use these constants
+// instead of repeating literals; the values are binding (scenes and stored
+// preferences rely on them).
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -118,45 +119,6 @@ inline constexpr CompletionRow CompletionTable[] = {
     {2, 3, 7}, {3, 3, 8}, {3, 3, 9}, {3, 3, 10}, {3, 3, 11},
 };
 }  // namespace scenes
-
-// Timed sequences, by owning script.
-namespace seq {
-constexpr std::string_view Complete = "Complete";
-constexpr std::string_view ToCLion = "ToCLion";
-constexpr std::string_view ToCharacter = "ToCharacter";
-constexpr std::string_view ToCAR = "ToCAR";
-constexpr std::string_view roaringOFF = "roaringOFF";
-constexpr std::string_view stuntoff = "stuntoff";
-constexpr std::string_view Jumpoff = "Jumpoff";
-constexpr std::string_view kickoff = "kickoff";
-constexpr std::string_view minioff = "minioff";
-constexpr std::string_view movieclose = "movieclose";
-constexpr std::string_view StarAniammtion = "StarAniammtion";
-constexpr std::string_view ShoottCanvas = "ShoottCanvas";
-constexpr std::string_view UUut = "UUut";
-constexpr std::string_view Over = "Over";
-constexpr std::string_view GGG = "GGG";
-constexpr std::string_view destroyy = "destroyy";
-constexpr std::string_view tutle = "tutle";
-constexpr std::string_view Sho = "Sho";
-constexpr std::string_view disabledd = "disabledd";
-constexpr std::string_view loadd = "loadd";
-constexpr std::string_view Loadingg = "Loadingg";
-constexpr std::string_view traileroff = "traileroff";
-constexpr std::string_view smokeOn = "smokeOn";
-constexpr std::string_view Del = "Del";
-}  // namespace seq
-
-// Repeating calls, invoked and cancelled by method name.
-namespace calls {
-constexpr std::string_view Firing = "Firing";
-constexpr std::string_view Firing2 = "Firing2";
-constexpr std::string_view FlashLabel = "FlashLabel";
-constexpr std::string_view FlashLabel2 = "FlashLabel2";
-constexpr std::string_view Shoott = "Shoott";
-constexpr std::string_view Fire = "Fire";
-constexpr std::string_view Shoot = "Shoot";
-}  // namespace calls
 
 namespace logLines {
 constexpr std::string_view JoystickTouch = "JoystickTouch";

@@ -12,7 +12,7 @@ bool BrfoeALL::showsIntroObject(int buildIndex) { return scenes::contains(scenes
 
 void BrfoeALL::start() {
     engine().setTimeScale(1.0f);
-    startSequence(seq::StarAniammtion);
+    startSequence(&BrfoeALL::StarAniammtion);
 }
 
 Sequence BrfoeALL::StarAniammtion() {
@@ -26,7 +26,7 @@ Sequence BrfoeALL::StarAniammtion() {
 
     for (auto& o : TrueObject) o->setActive(true);
     for (auto& o : FlseObject) o->setActive(false);
-    stopSequence(seq::StarAniammtion);
+    stopSequence(&BrfoeALL::StarAniammtion);
 }
 
 TRI_REGISTER(BrfoeALL)

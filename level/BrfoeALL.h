@@ -29,7 +29,7 @@ public:
         d.field("FlseObject", &BrfoeALL::FlseObject);
         d.field("stopshott", &BrfoeALL::stopshott);
         d.field("Lion", &BrfoeALL::Lion);
-        d.sequence(seq::StarAniammtion.data(), &BrfoeALL::StarAniammtion);
+        d.sequence("StarAniammtion", &BrfoeALL::StarAniammtion);
     }
 
     void start() override;

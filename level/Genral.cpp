@@ -98,15 +98,15 @@ void Genral::describe(Describe<Genral>& d) {
     d.handler("ShootingOFF", &Genral::ShootingOFF);
     d.handler("SwipeContinue", &Genral::SwipeContinue);
 
-    d.sequence(seq::Complete.data(), &Genral::Complete);
-    d.sequence(seq::ToCLion.data(), &Genral::ToCLion);
-    d.sequence(seq::ToCharacter.data(), &Genral::ToCharacter);
-    d.sequence(seq::ToCAR.data(), &Genral::ToCAR);
-    d.sequence(seq::roaringOFF.data(), &Genral::roaringOFF);
-    d.sequence(seq::stuntoff.data(), &Genral::stuntoff);
-    d.sequence(seq::Jumpoff.data(), &Genral::Jumpoff);
-    d.sequence(seq::kickoff.data(), &Genral::kickoff);
-    d.sequence(seq::minioff.data(), &Genral::minioff);
+    d.sequence("Complete", &Genral::Complete);
+    d.sequence("ToCLion", &Genral::ToCLion);
+    d.sequence("ToCharacter", &Genral::ToCharacter);
+    d.sequence("ToCAR", &Genral::ToCAR);
+    d.sequence("roaringOFF", &Genral::roaringOFF);
+    d.sequence("stuntoff", &Genral::stuntoff);
+    d.sequence("Jumpoff", &Genral::Jumpoff);
+    d.sequence("kickoff", &Genral::kickoff);
+    d.sequence("minioff", &Genral::minioff);
 }
 
 std::optional<int> Genral::levelNumber(std::string_view sceneName) {
@@ -217,11 +217,11 @@ void Genral::carryOutLevelSkip() {
 // While one waits no other is started: a row that goes on matching behind the
 // pause panel or a tip would otherwise add a waiting instance every frame.
 void Genral::testCompletion() {
-    if (runningSequences(seq::Complete) > 0) return;
+    if (runningSequences(&Genral::Complete) > 0) return;
     for (const scenes::CompletionRow& row : scenes::CompletionTable)
         if (state::BasicAI2::counter == row.basicAI2Kills && state::EnemyPuch::counter == row.enemyPuchKills &&
             engine().sceneIndex() == row.buildIndex)
-            startSequence(seq::Complete);
+            startSequence(&Genral::Complete);
 }
 
 Sequence Genral::Complete() {
@@ -234,7 +234,7 @@ Sequence Genral::Complete() {
     Audio::setPaused(true);
     state::EnmyLife::Counter = 0;
     raiseLevelProgress();
-    stopSequence(seq::Complete);
+    stopSequence(&Genral::Complete);
 }
 
 void Genral::ContinueOffcontinue() {
@@ -308,7 +308,7 @@ void Genral::RewardUser() { rewardfzool = true; }
 // ---------------------------------------------------------------------------
 // Transformation and cameras
 
-void Genral::startTransformation(Form target, std::string_view sequence) {
+void Genral::startTransformation(Form target, Sequence (Genral::*sequence)()) {
     const int f = selectedIndex();
     RoboticVehicles[formIndex(target)]->transform().setPosition(RoboticVehicles[f]->transform().position());
     setBodySpin(f, true);
@@ -324,9 +324,9 @@ void Genral::startTransformation(Form target, std::string_view sequence) {
     startSequence(sequence);
 }
 
-void Genral::TransformToLion() { startTransformation(Form::Cat, seq::ToCLion); }
+void Genral::TransformToLion() { startTransformation(Form::Cat, &Genral::ToCLion); }
 
-void Genral::TransformToCharacter() { startTransformation(Form::Robot, seq::ToCharacter); }
+void Genral::TransformToCharacter() { startTransformation(Form::Robot, &Genral::ToCharacter); }
 
 // The change to the car lifts the car above the current body and leaves its
 // rigid body as it is.
@@ -343,7 +343,7 @@ void Genral::TransformToCar() {
     RobotJoystick->setActive(false);
     engine().setTimeScale(kSlowMotion);
     Transformation->setActive(true);
-    startSequence(seq::ToCAR);
+    startSequence(&Genral::ToCAR);
 }
 
 Sequence Genral::ToCLion() {
@@ -357,7 +357,7 @@ Sequence Genral::ToCLion() {
     Minimap[formIndex(Form::Cat)]->setActive(true);
     setCarKinematic(false);
     engine().setTimeScale(1);
-    stopSequence(seq::ToCLion);
+    stopSequence(&Genral::ToCLion);
 }
 
 Sequence Genral::ToCharacter() {
@@ -371,7 +371,7 @@ Sequence Genral::ToCharacter() {
     Minimap[formIndex(Form::Robot)]->setActive(true);
     finishTransformationTip(prefKeys::RobotControllerTip, RobotControlInstruction);
     setCarKinematic(false);
-    stopSequence(seq::ToCharacter);
+    stopSequence(&Genral::ToCharacter);
 }
 
 Sequence Genral::ToCAR() {
@@ -383,7 +383,7 @@ Sequence Genral::ToCAR() {
     co_await wait(kTransformSettleTime);
     Minimap[formIndex(Form::Car)]->setActive(true);
     finishTransformationTip(prefKeys::CarControllerTip, CArControlinstruction);
-    stopSequence(seq::ToCAR);
+    stopSequence(&Genral::ToCAR);
 }
 
 // The first change to a form after installation stops the game behind its tip.
@@ -472,7 +472,7 @@ void Genral::LionRoar() {
     setBodyCollider(Form::Cat, false);
     Toggle->setActive(false);
     Roaring = true;
-    startSequence(seq::roaringOFF);
+    startSequence(&Genral::roaringOFF);
 }
 
 Sequence Genral::roaringOFF() {
@@ -482,14 +482,14 @@ Sequence Genral::roaringOFF() {
     RoringParticle->setActive(false);
     Roaring = false;
     clearJoyR();
-    stopSequence(seq::roaringOFF);
+    stopSequence(&Genral::roaringOFF);
 }
 
 void Genral::RobotStunt() {
     setBodyCollider(Form::Robot, false);
     Toggle->setActive(false);
     CharcterStuntbool = true;
-    startSequence(seq::stuntoff);
+    startSequence(&Genral::stuntoff);
 }
 
 Sequence Genral::stuntoff() {
@@ -501,7 +501,7 @@ Sequence Genral::stuntoff() {
     StuntParticle->setActive(false);
     CharcterStuntbool = false;
     clearJoyR();
-    stopSequence(seq::stuntoff);
+    stopSequence(&Genral::stuntoff);
 }
 
 // Locked from the press until the jump's sequence ends, 2.5 s later.
@@ -512,7 +512,7 @@ void Genral::RobotJump() {
     characterClips().play(clips::jumpup);
     Toggle->setActive(false);
     Jumpbool = true;
-    startSequence(seq::Jumpoff);
+    startSequence(&Genral::Jumpoff);
 }
 
 Sequence Genral::Jumpoff() {
@@ -529,7 +529,7 @@ Sequence Genral::Jumpoff() {
     co_await wait(kJumpRecover);
     jumpbuttonoff = false;
     Jumpparticle->setActive(false);
-    stopSequence(seq::Jumpoff);
+    stopSequence(&Genral::Jumpoff);
 }
 
 // Locked from the press until the kick ends, 2 s later.
@@ -540,7 +540,7 @@ void Genral::RobotKick() {
     characterClips().play(clips::kick);
     Toggle->setActive(false);
     kickbool = true;
-    startSequence(seq::kickoff);
+    startSequence(&Genral::kickoff);
 }
 
 Sequence Genral::kickoff() {
@@ -556,7 +556,7 @@ Sequence Genral::kickoff() {
     state::joystickmouse::joyR = false;
     kickbuttonoff = false;
     state::joystick::joyR = false;
-    stopSequence(seq::kickoff);
+    stopSequence(&Genral::kickoff);
 }
 
 // Shooting mode is not reset by a level start: the flag outlives the level,
@@ -568,7 +568,7 @@ void Genral::ShootingON() {
     if (swipeSeen == 1) swipeinstructions->setActive(false);
     state::Genral::shoterbool = true;
     currentMinimap().setActive(false);
-    startSequence(seq::minioff);
+    startSequence(&Genral::minioff);
     RobotShottrGameobject->setActive(true);
     Gun->setActive(true);
     Gun2->setActive(false);
@@ -587,7 +587,7 @@ void Genral::ShootingON() {
 // camera set's index unchanged.
 void Genral::ShootingOFF() {
     state::Genral::shoterbool = false;
-    startSequence(seq::minioff);
+    startSequence(&Genral::minioff);
     currentMinimap().setActive(false);
     RobotShottrGameobject->setActive(false);
     Gun->setActive(false);
@@ -605,7 +605,7 @@ void Genral::ShootingOFF() {
 Sequence Genral::minioff() {
     co_await wait(kMinimapBlink);
     currentMinimap().setActive(true);
-    stopSequence(seq::minioff);
+    stopSequence(&Genral::minioff);
 }
 
 void Genral::SwipeContinue() {

@@ -172,7 +172,7 @@ private:
     void carryOutLevelSkip();
     void testCompletion();
     void specialMoveEffects();
-    void startTransformation(Form target, std::string_view sequence);
+    void startTransformation(Form target, tri::Sequence (Genral::*sequence)());
     void finishTransformationTip(std::string_view tipKey, ObjectRef& tip);
     void cycleCameras(ObjectList& set, int& index);
     static void raiseJoyR();

@@ -29,7 +29,7 @@ void Movie::OKLASER() {
 }
 
 void Movie::playIntro() {
-    startSequence(seq::movieclose);
+    startSequence(&Movie::movieclose);
     engine().setTimeScale(1.0f);
     Audio::setPaused(false);
 }

@@ -26,7 +26,7 @@ public:
         d.field("LaserPanel", &Movie::LaserPanel);
         d.field("Arreay", &Movie::Arreay);
         d.handler("OKLASER", &Movie::OKLASER);
-        d.sequence(seq::movieclose.data(), &Movie::movieclose);
+        d.sequence("movieclose", &Movie::movieclose);
     }
 
     void start() override;

@@ -641,8 +641,12 @@ private:
     // timed sequence, or whether a repeating call is pending.
     json scheduledOn(const Probe& p, bool sequence) {
         const Script& s = script(p);
-        if (sequence) return s.runningSequences(p.name);
-        return s.isInvoking(p.name);
+        if (sequence) {
+            const SequenceInfo* decl = s.type().sequence(p.name);
+            return decl ? s.runningDeclared(*decl) : 0;
+        }
+        const MethodInfo* decl = s.type().method(p.name);
+        return decl && s.isInvokingDeclared(*decl);
     }
 
     // The engine counts stops per script type and hook: every stop of this

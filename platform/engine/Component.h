@@ -59,6 +59,7 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class SceneBuilder;
+    friend class Scheduler;  // reads live_ for every repeating call
     GameObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

@@ -47,9 +47,7 @@ SubsystemRegistry& SubsystemRegistry::instance() {
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.randomSeed) {
     currentEngine() = this;
-    scheduler_ = std::make_unique<Scheduler>([this](Script& s, const char* where, std::string_view what) {
-        recordStop(s.typeName(), where, what);
-    });
+    scheduler_ = std::make_unique<Scheduler>(*this);
     prefs_ = std::make_unique<Preferences>(config_.prefsDirectory);
     sceneContext_ = std::make_unique<EngineSceneContext>(*this, sceneDoc_);
     for (const auto& entry : SubsystemRegistry::instance().entries()) {

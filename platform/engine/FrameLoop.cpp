@@ -167,8 +167,6 @@ void Engine::componentBecameLive(Component& c) {
 void Engine::componentStoppedLive(Component& c) {
     c.live_ = false;
     guard(c, "onDisable", [&c] { c.onDisable(); });
-    // Deactivating the object (not just disabling the script) ends its sequences.
-    if (c.isScript_ && !c.gameObject().activeInHierarchy()) scheduler_->stopAll(static_cast<Script&>(c));
 }
 
 }  // namespace tri

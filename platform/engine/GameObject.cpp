@@ -47,8 +47,11 @@ void GameObject::propagateActive(bool on) {
                 engine_.guard(c, "awake", [&] { c.awake(); });
             }
             if (c.enabled_ && activeInHierarchy_ && !c.live_) engine_.componentBecameLive(c);
-        } else if (c.live_) {
-            engine_.componentStoppedLive(c);
+        } else {
+            if (c.live_) engine_.componentStoppedLive(c);
+            // Deactivating the object (not disabling a script) ends the
+            // sequences of its scripts, enabled or not.
+            if (c.isScript_ && !activeInHierarchy_) engine_.scheduler().stopAll(static_cast<Script&>(c));
         }
         if (activeInHierarchy_ != on) return;  // a hook changed our state again
     }

@@ -1,40 +1,26 @@
 #include "platform/engine/Ref.h"
 
+#include "platform/engine/SlotPool.h"
+
 namespace tri {
 namespace {
-// Generations per slot; odd/even does not matter, only change. Single game thread.
-std::vector<uint32_t>& gens() {
-    static std::vector<uint32_t> g;
-    return g;
-}
-std::vector<uint32_t>& freeSlots() {
-    static std::vector<uint32_t> f;
-    return f;
+// One slot per live tracked object; the slot's generation changes when the object
+// dies. Single game thread. Never freed: objects that die during static
+// destruction still find it.
+SlotPool<>& table() {
+    static auto* t = new SlotPool<>;
+    return *t;
 }
 }  // namespace
 
 Tracked::Tracked() {
-    auto& g = gens();
-    auto& f = freeSlots();
-    if (!f.empty()) {
-        slot_ = f.back();
-        f.pop_back();
-    } else {
-        slot_ = static_cast<uint32_t>(g.size());
-        g.push_back(0);
-    }
-    gen_ = g[slot_];
+    slot_ = table().acquire();
+    gen_ = table().gen(slot_);
 }
 
-Tracked::~Tracked() {
-    ++gens()[slot_];
-    freeSlots().push_back(slot_);
-}
+Tracked::~Tracked() { table().release(slot_); }
 
-bool Tracked::isLive(uint32_t slot, uint32_t gen) {
-    const auto& g = gens();
-    return slot < g.size() && g[slot] == gen;
-}
+bool Tracked::isLive(uint32_t slot, uint32_t gen) { return table().isLive(slot, gen); }
 
 void throwMissing(const char* what, const char* typeName) {
     if (what) throw MissingReference(std::string("missing reference '") + what + "'");

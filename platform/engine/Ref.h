@@ -43,7 +43,8 @@ private:
 [[noreturn]] void throwMissing(const char* what, const char* typeName);
 
 // A weak, checked reference to a scene object or component. Reads as missing
-// once the target is destroyed. `label` names the designer field for diagnostics.
+// once the target is destroyed. `label` names the designer field for diagnostics;
+// it stays with the field through assignments.
 template <class T>
 class Ref {
 public:
@@ -54,6 +55,18 @@ public:
     template <class U>
         requires std::derived_from<U, T>
     Ref(const Ref<U>& o) : label_(o.label()) { reset(o.get()); }
+    Ref(const Ref&) = default;
+
+    // Assigning changes the target, never the label: a designer field keeps
+    // naming itself in diagnostics whatever a script stores in it. A Ref
+    // without a label takes the one of the Ref it copies.
+    Ref& operator=(const Ref& o) {
+        p_ = o.p_;
+        slot_ = o.slot_;
+        gen_ = o.gen_;
+        if (!label_) label_ = o.label_;
+        return *this;
+    }
 
     void reset(T* p) {
         p_ = p;

@@ -10,6 +10,7 @@
 #include "platform/engine/FrameHook.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/TypeInfo.h"
 
 namespace tri {
 
@@ -39,23 +40,65 @@ public:
     virtual void onPointerDown() {}
     virtual void onPointerUp() {}
 
-    // ---- timed sequences (by name on this script) ----
-    // Starts `seq` under `name`, running its first steps at once. Starting a name
-    // that is already running starts a second instance.
-    void startSequence(std::string_view name, Sequence seq);
-    // Starts the sequence declared under `name` with Describe::sequence.
-    void startSequence(std::string_view name);
-    // Stops every running instance of that name on this script.
-    void stopSequence(std::string_view name);
+    // ---- timed sequences ----
+    // Named in code by their member, declared in describe() with
+    // Describe::sequence: `startSequence(&Genral::Complete)`. Arguments after the
+    // member are passed to it.
+    //
+    // Starting runs the sequence's first steps at once, up to its first wait;
+    // starting one that is already running starts a second instance. Stopping
+    // ends every running instance of it on this script. A member that was never
+    // declared throws MissingReference when started, and stops nothing.
+    template <class T, class... P, class... A>
+    void startSequence(Sequence (T::*fn)(P...), A&&... args) {
+        const SequenceInfo& decl = declaredSequence(MemberKey::of(fn));
+        startDeclared(decl, (self<T>().*fn)(std::forward<A>(args)...));
+    }
+    template <class T, class... P>
+    void stopSequence(Sequence (T::*fn)(P...)) {
+        if (const SequenceInfo* decl = type().sequence(MemberKey::of(fn))) stopDeclared(*decl);
+    }
+    template <class T, class... P>
+    int runningSequences(Sequence (T::*fn)(P...)) const {
+        const SequenceInfo* decl = type().sequence(MemberKey::of(fn));
+        return decl ? runningDeclared(*decl) : 0;
+    }
     void stopAllSequences();
-    int runningSequences(std::string_view name) const;
+    // Starts a sequence by the name it was declared under (scene data); throws
+    // MissingReference when there is none or it takes arguments.
+    void startSequenceNamed(std::string_view name);
 
-    // ---- repeating calls (method by name, declared with Describe::method/handler) ----
-    void invoke(std::string_view method, double delay);
-    void invokeRepeating(std::string_view method, double delay, double period);
-    void cancelInvoke(std::string_view method);
+    // ---- repeating calls ----
+    // Methods declared with Describe::method or handler, named by their member:
+    // `invokeRepeating(&ShooterScript::Shoott, 0.5, 0.1)` calls Shoott after 0.5 s
+    // of game time, then at every 0.1 s after that. Another script may start and
+    // cancel them on this one. An undeclared member throws MissingReference.
+    template <class T>
+    void invoke(void (T::*fn)(), double delay) {
+        invokeDeclared(declaredMethod(MemberKey::of(fn)), delay, -1);
+    }
+    template <class T>
+    void invokeRepeating(void (T::*fn)(), double delay, double period) {
+        invokeDeclared(declaredMethod(MemberKey::of(fn)), delay, period);
+    }
+    template <class T>
+    void cancelInvoke(void (T::*fn)()) {
+        if (const MethodInfo* decl = type().method(MemberKey::of(fn))) cancelDeclared(*decl);
+    }
     void cancelInvoke();
-    bool isInvoking(std::string_view method) const;
+    template <class T>
+    bool isInvoking(void (T::*fn)()) const {
+        const MethodInfo* decl = type().method(MemberKey::of(fn));
+        return decl && isInvokingDeclared(*decl);
+    }
+
+    // The same, by declaration (engine internals, tools).
+    void startDeclared(const SequenceInfo& decl, Sequence seq);
+    void stopDeclared(const SequenceInfo& decl);
+    int runningDeclared(const SequenceInfo& decl) const;
+    void invokeDeclared(const MethodInfo& decl, double delay, double period);
+    void cancelDeclared(const MethodInfo& decl);
+    bool isInvokingDeclared(const MethodInfo& decl) const;
 
     // ---- conveniences ----
     const TimeState& time() const;
@@ -64,8 +107,19 @@ public:
 private:
     friend class Engine;
     friend class Scheduler;
+    const SequenceInfo& declaredSequence(const MemberKey& key) const;
+    const MethodInfo& declaredMethod(const MemberKey& key) const;
+    // This script as its class T; a member of another class is a fault of the caller.
+    template <class T>
+    T& self() {
+        T* t = dynamic_cast<T*>(this);
+        if (!t) throw MissingReference("a member of " + std::string(T::staticTypeName()) + " on " + typeName());
+        return *t;
+    }
+
     // Scheduler slots of running sequences and pending calls; made on first use
-    // so that the many scripts that never schedule stay small.
+    // so that the many scripts that never schedule stay small. Each slot knows
+    // its position here, so leaving the list is a swap with the last.
     struct Schedule {
         std::vector<uint32_t> sequences, invokes;
     };

@@ -5,12 +5,15 @@
 //       co_await tri::wait(3.0f);     // three seconds of game time
 //       CompletePanel->setActive(true);
 //   }
-//   startSequence(seq::Complete, Complete());
+//   d.sequence("Complete", &Genral::Complete);   // in describe(): its one name
+//   startSequence(&Genral::Complete);            // in code: by its member
 //
 // A sequence runs its first steps at once, up to its first wait. Waits resume in
 // the first frame at which the time has passed (never in the frame they began).
 // Sequences are owned by the engine's scheduler; they end when their object is
-// destroyed or deactivated, when stopped by name, or when the scene unloads.
+// destroyed or deactivated, when stopped, or when the scene unloads. A step that
+// stops (the failure model) ends its sequence; the stop is counted against
+// "Class.sequence <name>".
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -28,6 +28,16 @@ const HandlerInfo* TypeInfo::handler(std::string_view n) const { return findByNa
 const MethodInfo* TypeInfo::method(std::string_view n) const { return findByName(methods, n); }
 const SequenceInfo* TypeInfo::sequence(std::string_view n) const { return findByName(sequences, n); }
 
+template <class V>
+static const V* findByKey(const std::vector<V>& v, const MemberKey& k) {
+    for (auto& x : v)
+        if (x.key == k) return &x;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::method(const MemberKey& k) const { return findByKey(methods, k); }
+const SequenceInfo* TypeInfo::sequence(const MemberKey& k) const { return findByKey(sequences, k); }
+
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry r;
     return r;

@@ -1,7 +1,7 @@
 #pragma once
 // Runtime type information for components and scripts: creation by class name,
-// designer-set fields, button handlers, methods callable by name (repeating
-// calls) and named sequences. Each class declares them once:
+// designer-set fields, button handlers, methods for repeating calls and timed
+// sequences, each under the one name that scenes and diagnostics use. Each class declares them once:
 //
 //   class Genral : public tri::Script {
 //       TRI_TYPE(Genral)
@@ -17,6 +17,8 @@
 //
 // From that one list the scene loader fills fields, widgets bind handlers by
 // name, and scenarios and diagnostics read and set fields by name.
+#include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,13 +68,40 @@ struct HandlerInfo {
     std::function<void(Component&, const json& arg, FieldContext&)> call;
 };
 
-struct MethodInfo {
-    std::string name;
-    std::function<void(Component&)> call;
+// Identifies a member function by the bytes of its pointer, so that code names a
+// declared method or sequence by its C++ member (`&Genral::Complete`) and the
+// engine finds the declaration without a string.
+struct MemberKey {
+    std::array<unsigned char, 2 * sizeof(void*)> bytes{};
+
+    template <class F>
+        requires std::is_member_function_pointer_v<F>
+    static MemberKey of(F fn) {
+        static_assert(sizeof(F) <= sizeof(bytes), "member function pointers wider than two words");
+        MemberKey k;
+        std::memcpy(k.bytes.data(), &fn, sizeof(F));
+        return k;
+    }
+    bool operator==(const MemberKey&) const = default;
 };
 
+// A method callable later (repeating calls) or by name (scenarios).
+struct MethodInfo {
+    std::string name;
+    std::string site;  // "call <name>": where a stop in it is counted
+    MemberKey key;
+    // Calls the member that `key` holds; a plain function, since repeating calls
+    // may make thousands of calls a frame.
+    void (*thunk)(Component&, const MemberKey&) = nullptr;
+    void call(Component& c) const { thunk(c, key); }
+};
+
+// A timed sequence. `make` is empty for sequences that take arguments: those
+// are started from code only.
 struct SequenceInfo {
     std::string name;
+    std::string site;  // "sequence <name>"
+    MemberKey key;
     std::function<Sequence(Component&)> make;
 };
 
@@ -92,6 +121,8 @@ struct TypeInfo {
     const HandlerInfo* handler(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
     const SequenceInfo* sequence(std::string_view n) const;
+    const MethodInfo* method(const MemberKey& k) const;
+    const SequenceInfo* sequence(const MemberKey& k) const;
 };
 
 // All registered types by name.
@@ -275,13 +306,23 @@ public:
                                   }});
         return *this;
     }
-    // A method callable by name (repeating calls, scenarios).
+    // A method for repeating calls (`invoke(&T::fn, ...)`) and scenarios; `name`
+    // is how scenes, scenarios and diagnostics call it.
     Describe& method(const char* name, void (T::*fn)()) {
-        info_.methods.push_back({name, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+        info_.methods.push_back({name, std::string("call ") + name, MemberKey::of(fn), [](Component& c, const MemberKey& k) {
+                                     void (T::*member)();
+                                     std::memcpy(&member, k.bytes.data(), sizeof member);
+                                     (static_cast<T&>(c).*member)();
+                                 }});
         return *this;
     }
-    Describe& sequence(const char* name, Sequence (T::*fn)()) {
-        info_.sequences.push_back({name, [fn](Component& c) { return (static_cast<T&>(c).*fn)(); }});
+    // A timed sequence (`startSequence(&T::fn, args...)`); `name` is how scene
+    // data starts it and how diagnostics name it.
+    template <class... P>
+    Describe& sequence(const char* name, Sequence (T::*fn)(P...)) {
+        SequenceInfo s{name, std::string("sequence ") + name, MemberKey::of(fn), nullptr};
+        if constexpr (sizeof...(P) == 0) s.make = [fn](Component& c) { return (static_cast<T&>(c).*fn)(); };
+        info_.sequences.push_back(std::move(s));
         return *this;
     }
     Describe& order(int executionOrder) {

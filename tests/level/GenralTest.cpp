@@ -119,7 +119,7 @@ TEST(GenralCompletion, ARowMatchesOnlyInItsSceneWithExactCounts) {
         EXPECT_EQ(w.engine.timeScale(), 0.0f);
         EXPECT_TRUE(Audio::paused());
         EXPECT_EQ(state::BasicAI2::counter, 0);
-        EXPECT_EQ(w.controller().runningSequences(seq::Complete), 0);
+        EXPECT_EQ(w.controller().runningSequences(&Genral::Complete), 0);
         // Finished once: nothing brings the panel back.
         w.at("HUD/completepanel").setActive(false);
         w.engine.setTimeScale(1);
@@ -188,19 +188,19 @@ TEST(GenralCompletion, OneWaitingCompleteHoweverLongTheRowMatches) {
     state::BasicAI2::counter = 1;
     state::EnemyPuch::counter = 1;
     w.frames(1);  // the first matching frame
-    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    EXPECT_EQ(g.runningSequences(&Genral::Complete), 1);
     g.Pausee();
     w.frames(3000);  // the row matches in every paused frame
-    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    EXPECT_EQ(g.runningSequences(&Genral::Complete), 1);
     EXPECT_FALSE(w.active("HUD/completepanel"));
 
     g.Resum();
     w.run(2.9);  // 2.9 s plus the one frame before the pause: not yet 3 s
     EXPECT_FALSE(w.active("HUD/completepanel"));
-    EXPECT_EQ(g.runningSequences(seq::Complete), 1);
+    EXPECT_EQ(g.runningSequences(&Genral::Complete), 1);
     w.run(0.1);
     EXPECT_TRUE(w.active("HUD/completepanel"));
-    EXPECT_EQ(g.runningSequences(seq::Complete), 0);
+    EXPECT_EQ(g.runningSequences(&Genral::Complete), 0);
     EXPECT_EQ(w.level(), 2);
 }
 
@@ -419,7 +419,7 @@ TEST(GenralMoves, JumpRisesFifteenMetresStandsStillWhilePausedAndLocks) {
     EXPECT_TRUE(state::joystickmouse::joyR);
 
     g.RobotJump();  // locked
-    EXPECT_EQ(g.runningSequences(seq::Jumpoff), 1);
+    EXPECT_EQ(g.runningSequences(&Genral::Jumpoff), 1);
     w.run(0.5);  // 2 s: idle, joysticks free
     EXPECT_NEAR(positionOf(w, "Bodies/RobotBody").y - y0, 15.0f, 0.25f);
     EXPECT_TRUE(w.clipsOf("Bodies/RobotBody/RobotModel").isPlaying(clips::idle));
@@ -441,7 +441,7 @@ TEST(GenralMoves, KickLocksForTwoSeconds) {
     EXPECT_TRUE(w.active("Effects/PowerCube"));
     EXPECT_FALSE(colliderOn(w, "Bodies/RobotBody"));
     g.RobotKick();  // locked
-    EXPECT_EQ(g.runningSequences(seq::kickoff), 1);
+    EXPECT_EQ(g.runningSequences(&Genral::kickoff), 1);
     EXPECT_TRUE(state::joystick::joyR);
     w.run(1.0);
     EXPECT_FALSE(g.kickbool);
@@ -471,7 +471,7 @@ TEST(GenralMoves, ASecondRoarDoesNotExtendTheFirstAndItsClipHolds) {
     EXPECT_TRUE(g.Roaring);
     w.run(0.1);  // 5 s after the first press
     EXPECT_FALSE(g.Roaring);
-    EXPECT_EQ(g.runningSequences(seq::roaringOFF), 0);
+    EXPECT_EQ(g.runningSequences(&Genral::roaringOFF), 0);
     EXPECT_TRUE(lion.isPlaying(clips::idle));
     EXPECT_TRUE(colliderOn(w, "Bodies/LionBody"));
     EXPECT_FALSE(w.active("Effects/RoringParticle"));

@@ -58,14 +58,14 @@ TEST_F(BrfoeALLTest, AfterFourSecondsTheIntroEndsItsWayAndTheShooterStops) {
         frames(kIntroFrames - 1);
         EXPECT_FALSE(lionDies());
         EXPECT_FALSE(active("IntroProp"));
-        EXPECT_TRUE(component<ShooterScript>("Shooter").isInvoking("Shoott"));
+        EXPECT_TRUE(component<ShooterScript>("Shooter").isInvoking(&ShooterScript::Shoott));
         const int firedBefore = shots();
         EXPECT_GT(firedBefore, 0);
 
         frames(1);
         EXPECT_EQ(lionDies(), c.lionDeath);
         EXPECT_EQ(active("IntroProp"), c.introProp);
-        EXPECT_FALSE(component<ShooterScript>("Shooter").isInvoking("Shoott"));
+        EXPECT_FALSE(component<ShooterScript>("Shooter").isInvoking(&ShooterScript::Shoott));
         const int firedAtStop = shots();
         frames(4);
         EXPECT_EQ(shots(), firedAtStop);
@@ -79,13 +79,13 @@ TEST_F(BrfoeALLTest, SevenSecondsAfterStartPlayObjectsReplaceIntroObjects) {
         frames(kIntroFrames + kOutroFrames);
         EXPECT_FALSE(active("Hero"));
         EXPECT_TRUE(active("IntroCam"));
-        EXPECT_EQ(component<BrfoeALL>("Intro").runningSequences("StarAniammtion"), 1);
+        EXPECT_EQ(component<BrfoeALL>("Intro").runningSequences(&BrfoeALL::StarAniammtion), 1);
         frames(1);
         EXPECT_TRUE(active("Hero"));
         EXPECT_TRUE(active("Hud"));
         EXPECT_FALSE(active("IntroCam"));
         EXPECT_FALSE(active("IntroProp"));
-        EXPECT_EQ(component<BrfoeALL>("Intro").runningSequences("StarAniammtion"), 0);
+        EXPECT_EQ(component<BrfoeALL>("Intro").runningSequences(&BrfoeALL::StarAniammtion), 0);
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(BrfoeALLTest, IntroMaySwitchOffItsOwnObject) {
     EXPECT_TRUE(active("Hero"));
     EXPECT_FALSE(active("Intro"));
     EXPECT_FALSE(active("Shooter"));
-    EXPECT_EQ(intro.runningSequences("StarAniammtion"), 0);
+    EXPECT_EQ(intro.runningSequences(&BrfoeALL::StarAniammtion), 0);
     EXPECT_EQ(engine.stopCount(), 0);
 }
 

@@ -17,6 +17,7 @@ public:
         d.field("Panel", &ThreeSteps::Panel);
         d.field("Cameras", &ThreeSteps::Cameras);
         d.handler("Press", &ThreeSteps::Press);
+        d.sequence("Broken", &ThreeSteps::Broken);
     }
     void Press() {
         step = 1;
@@ -27,6 +28,12 @@ public:
     void update() override {
         ++updates;
         Cameras[2]->setActive(false);  // a list shorter than the index used
+    }
+    Sequence Broken() {
+        step = 10;
+        co_await wait(0.1);
+        Panel->setActive(false);
+        step = 11;
     }
 };
 TRI_REGISTER(ThreeSteps)
@@ -61,16 +68,10 @@ TEST(FailureModel, AStoppedSequenceStepEndsThatSequenceOnly) {
     LogCapture cap;
     Engine e;
     auto& s = e.createObject("S").addComponent<ThreeSteps>();
-    auto seq = [](ThreeSteps& t) -> Sequence {
-        t.step = 10;
-        co_await wait(0.1);
-        t.Panel->setActive(false);
-        t.step = 11;
-    };
-    s.startSequence("Broken", seq(s));
+    s.startSequence(&ThreeSteps::Broken);
     e.runSeconds(0.5);
     EXPECT_EQ(s.step, 10);
-    EXPECT_EQ(s.runningSequences("Broken"), 0);
+    EXPECT_EQ(s.runningSequences(&ThreeSteps::Broken), 0);
     bool found = false;
     for (auto& st : e.stops()) found |= st.site == "ThreeSteps.sequence Broken: missing reference 'Panel'";
     EXPECT_TRUE(found);
@@ -85,4 +86,30 @@ TEST(FailureModel, RefToADestroyedObjectReadsMissing) {
     e.runFrame();
     EXPECT_FALSE(r);
     EXPECT_THROW(r->setActive(true), MissingReference);
+}
+
+TEST(FailureModel, AFieldKeepsItsLabelWhateverIsAssignedToIt) {
+    Engine e;
+    GameObject& a = e.createObject("A");
+    GameObject& b = e.createObject("B");
+    Ref<GameObject> field;
+    field.setLabel("Target");
+    field = Ref<GameObject>(&a);  // as a script stores a new target
+    EXPECT_STREQ(field.label(), "Target");
+    Ref<GameObject> other(&b);
+    other.setLabel("Other");
+    field = other;
+    field = &b;
+    EXPECT_STREQ(field.label(), "Target");
+    Ref<GameObject> unlabelled;
+    unlabelled = other;  // nothing of its own: takes the label it copies
+    EXPECT_STREQ(unlabelled.label(), "Other");
+    e.destroy(b);
+    e.runFrame();
+    try {
+        field->setActive(true);
+        ADD_FAILURE() << "no throw";
+    } catch (const MissingReference& m) {
+        EXPECT_STREQ(m.what(), "missing reference 'Target'");
+    }
 }

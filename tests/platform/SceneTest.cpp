@@ -150,8 +150,8 @@ TEST(Scenes, UnloadEndsSequencesAndCallsOfTheOldScene) {
     e.loadScene(1);
     e.runFrame();
     auto* r = e.find("Controller")->getComponent<Recorder>();
-    r->startSequence("Count");
-    r->invokeRepeating("Bump", 0.1, 0.1);
+    r->startSequence(&Recorder::Count);
+    r->invokeRepeating(&Recorder::Bump, 0.1, 0.1);
     e.loadScene(2);
     e.runFrame();
     EXPECT_EQ(e.scheduler().waitingSequences(), 0u);

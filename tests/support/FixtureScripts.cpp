@@ -69,7 +69,7 @@ public:
         d.sequence("Show", &FixtureSequence::Show);
     }
 
-    void start() override { startSequence("Show"); }
+    void start() override { startSequence(&FixtureSequence::Show); }
 
     Sequence Show() {
         label->setText("ready");
