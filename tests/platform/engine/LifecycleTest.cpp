@@ -1,7 +1,7 @@
 // Lifecycle order across creation, activation, frames and destruction.
 #include <gtest/gtest.h>
 
-#include "tests/platform/EngineFixtures.h"
+#include "tests/platform/engine/EngineFixtures.h"
 
 using namespace tri;
 using tri::test::journal;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Log.h"
-#include "tests/platform/EngineFixtures.h"
+#include "tests/platform/engine/EngineFixtures.h"
 
 using namespace tri;
 

@@ -1,4 +1,4 @@
-#include "tests/platform/EngineFixtures.h"
+#include "tests/platform/engine/EngineFixtures.h"
 
 namespace tri::test {
 TRI_REGISTER(Recorder)

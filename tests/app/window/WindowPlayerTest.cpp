@@ -232,7 +232,7 @@ TEST_F(WindowPlayer, MeshesWidgetsAndTheGreyEffectLandWhereTheSceneSays) {
         {"Grey", "grey sky", 0.5, 0.99, [](Rgb c) { return near(c, kGreyBackground); }},
         {"Grey", "widgets keep their colour", 0.1, 0.1, green},
     };
-    const fs::path build = sourceDir() / "tests/window/fixture/build.json";
+    const fs::path build = sourceDir() / "tests/app/window/fixture/build.json";
     for (const PixelCase& c : cases) {
         const auto& pic = screenshot(build, c.scene, 10);
         ASSERT_TRUE(pic.has_value()) << c.scene << ": no readable PNG";
@@ -272,7 +272,7 @@ TEST_F(WindowPlayer, WithoutADisplayItExitsWithOneLine) {
     for (const std::string& e : windowEnvironment())
         if (e.rfind("DISPLAY=", 0) != 0 && e.rfind("WAYLAND_DISPLAY=", 0) != 0) env.push_back(e);
     const std::vector<std::string> args = {"timeout", "20", program().string(), "window", "--build",
-                                           (sourceDir() / "tests/window/fixture/build.json").string()};
+                                           (sourceDir() / "tests/app/window/fixture/build.json").string()};
     EXPECT_EQ(run(args, "/dev/null", env), 1);
 }
 
@@ -281,7 +281,7 @@ TEST_F(WindowPlayer, WithoutADisplayItExitsWithOneLine) {
 TEST_F(WindowPlayer, AScreenshotOnAFullDiskFails) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDir dir;
-    EXPECT_EQ(runWindow({"--build", (sourceDir() / "tests/window/fixture/build.json").string(), "--frames", "1",
+    EXPECT_EQ(runWindow({"--build", (sourceDir() / "tests/app/window/fixture/build.json").string(), "--frames", "1",
                          "--screenshot", "/dev/full", "--prefs", (dir.path() / "prefs").string()}),
               1);
 }

@@ -2,7 +2,7 @@
 #include "level/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
-#include "tests/level_widgets/WidgetFixture.h"
+#include "tests/level/WidgetFixture.h"
 
 using namespace tri;
 using namespace tri::game;

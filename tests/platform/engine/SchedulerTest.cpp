@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "tests/platform/EngineFixtures.h"
+#include "tests/platform/engine/EngineFixtures.h"
 
 using namespace tri;
 using tri::test::Quiet;

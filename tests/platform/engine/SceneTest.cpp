@@ -7,7 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/prefs/Preferences.h"
-#include "tests/platform/EngineFixtures.h"
+#include "tests/platform/engine/EngineFixtures.h"
 
 using namespace tri;
 using tri::test::Recorder;

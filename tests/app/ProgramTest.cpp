@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kSource = TRIFORM_SOURCE_DIR;
-const std::string kTwoScenes = (kSource / "tests/window/fixture/build.json").string();
+const std::string kTwoScenes = (kSource / "tests/app/window/fixture/build.json").string();
 
 struct Ran {
     int code = -1;

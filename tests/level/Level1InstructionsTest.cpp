@@ -2,7 +2,7 @@
 // scene, and play from its OK button.
 #include "level/Level1Instructions.h"
 #include "platform/ui/Button.h"
-#include "tests/level_widgets/WidgetFixture.h"
+#include "tests/level/WidgetFixture.h"
 
 using namespace tri;
 using namespace tri::game;

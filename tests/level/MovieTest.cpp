@@ -5,7 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
-#include "tests/level_widgets/WidgetFixture.h"
+#include "tests/level/WidgetFixture.h"
 
 using namespace tri;
 using namespace tri::game;

@@ -2,7 +2,7 @@
 #include <numbers>
 
 #include "level/GlowButton.h"
-#include "tests/level_widgets/WidgetFixture.h"
+#include "tests/level/WidgetFixture.h"
 
 using namespace tri;
 using namespace tri::game;

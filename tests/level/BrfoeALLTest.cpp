@@ -3,7 +3,7 @@
 #include "combat/ShooterScript.h"
 #include "level/BrfoeALL.h"
 #include "platform/anim/Animation.h"
-#include "tests/level_widgets/WidgetFixture.h"
+#include "tests/level/WidgetFixture.h"
 
 using namespace tri;
 using namespace tri::game;
