@@ -25,14 +25,14 @@ struct SizeClass {
 struct Pools {
     SizeClass classes[kMaxPooled / kGranule + 1];
     std::vector<void*> chunks;
-    ~Pools() {
-        for (void* c : chunks) std::free(c);
-    }
 };
 
+// Never destroyed: an engine kept in a static of its own (a tool, a benchmark)
+// is torn down after every static made later, and its components must still go
+// back to live memory. The chunks end with the process.
 Pools& pools() {
-    static Pools p;
-    return p;
+    static Pools* p = new Pools;
+    return *p;
 }
 
 std::size_t classOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }

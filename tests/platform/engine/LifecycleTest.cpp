@@ -193,3 +193,17 @@ TEST(Lifecycle, ExecutionOrderGovernsStartAndUpdate) {
     e.runFrame(0.001);
     EXPECT_EQ(take(), (std::vector<std::string>{"early.start", "a.start", "early.update", "a.update", "a.lateUpdate"}));
 }
+
+// An engine that outlives main (a function-local static, as a tool or benchmark
+// may keep one) is torn down after the component pools' own static: its
+// components must still go back to memory that exists.
+TEST(Lifecycle, AnEngineDestroyedAtProgramExitFreesItsComponentsSafely) {
+    EXPECT_EXIT(
+        {
+            static Engine e;
+            for (int i = 0; i < 2000; ++i) e.createObject("A").addComponent<tri::test::Quiet>();
+            e.runFrame(0.02);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
