@@ -1,11 +1,10 @@
 #include "platform/engine/SceneBuilder.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
+#include "platform/io/FileRead.h"
 
 namespace tri {
 
@@ -74,16 +73,8 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
 }
 
 std::shared_ptr<SceneDoc> readSceneFile(const std::filesystem::path& file, std::string defaultName) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot open the scene file");
-    std::stringstream ss;
-    ss << in.rdbuf();
     json doc;
-    try {
-        doc = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        throw LoadError(file.string() + ": not valid JSON: " + e.what());
-    }
+    if (std::string error; !readJsonFile(file, fileLimits::kScene, doc, error)) throw LoadError(error);
     return parseSceneDoc(std::move(doc), file.string(), std::move(defaultName));
 }
 
@@ -143,12 +134,8 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
                 if (!v.is_string()) throw LoadError("\"tag\" must be a string");
                 o->tag_ = v.get<std::string>();
             } else if (k == "layer") {
-                if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
-                    o->layer_ = v.get<int>();
-                else if (v.is_string() && layerFromName(v.get<std::string>()) >= 0)
-                    o->layer_ = layerFromName(v.get<std::string>());
-                else
-                    throw LoadError("\"layer\" must be 0..31 or a layer name");
+                o->layer_ = layerFromJson(v);
+                if (o->layer_ < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");
             } else if (k == "active") {
                 if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
                 o->activeSelf_ = v.get<bool>();
@@ -183,6 +170,10 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
     }
     if (j.contains("children")) {
         if (!j["children"].is_array()) throw LoadError(where(path) + ": \"children\" must be a list");
+        int depth = 0;  // objects are built recursively: bound the stack they take
+        for (const GameObject* p = o; p; p = p->parent_) ++depth;
+        if (depth >= fileLimits::kSceneNesting)
+            throw LoadError(where(path) + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
         for (const json& ch : j["children"]) buildObject(ch, o, path);
     }
     return o;
