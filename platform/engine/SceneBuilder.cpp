@@ -172,7 +172,7 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
         if (!j["children"].is_array()) throw LoadError(where(path) + ": \"children\" must be a list");
         int depth = 0;  // objects are built recursively: bound the stack they take
         for (const GameObject* p = o; p; p = p->parent_) ++depth;
-        if (depth >= fileLimits::kSceneNesting)
+        if (depth >= fileLimits::kSceneNesting && !j["children"].empty())
             throw LoadError(where(path) + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
         for (const json& ch : j["children"]) buildObject(ch, o, path);
     }
