@@ -1,6 +1,7 @@
-// Scenarios that parse, played on the fixture build list. Commands that name
-// outside files are left out (the file readers have their own target) and
-// waits are capped, so every input plays in a bounded time.
+// Scenarios that parse, played on the fixture build list from the source
+// tree (run from there). Commands that name files other than the scenario
+// fixtures are left out (the file readers have their own target) and waits
+// are capped, so every input plays in a bounded time.
 #include <cstdint>
 #include <ostream>
 #include <streambuf>
@@ -13,13 +14,15 @@ namespace {
 using namespace tri::scenario;
 constexpr long long kMaxFrames = 240;
 constexpr double kMaxSeconds = 4.0;
+constexpr const char* kFixtures = "tests/fixtures/scenario/";
 
 bool bounded(const Command& c) {
     switch (c.kind) {
         case CommandKind::Build:
         case CommandKind::PrefsFrom:
-        case CommandKind::LoadFile:
             return false;
+        case CommandKind::LoadFile:
+            return c.path.rfind(kFixtures, 0) == 0 && c.path.find("..") == std::string::npos;
         case CommandKind::AdvanceFrames:
             return c.count >= 0 && c.count <= kMaxFrames;
         case CommandKind::AdvanceSeconds:

@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     tri::LogCapture quiet;  // refusals are expected; they go nowhere
-    tri::Engine engine;
+    // One engine, as in the game: each load replaces the scene before. Never
+    // destroyed: the component pools it draws from end with the program.
+    static tri::Engine& engine = *new tri::Engine;
     engine.loadBuildList(file);
     engine.loadSceneFile(file);
     (void)tri::duplicateJsonKeys(std::string_view(reinterpret_cast<const char*>(data), size));
