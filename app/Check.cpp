@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneBuilder.h"
+#include "platform/io/FileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,7 @@ struct Checker {
     // Builds the scene off-stage: nothing is attached, no hook runs.
     void checkScene(const fs::path& f) {
         if (!seen.insert(fs::weakly_canonical(f)).second) return;
+        for (const std::string& d : duplicateJsonKeysInFile(f, fileLimits::kScene)) problem(d);
         Engine engine;
         try {
             auto doc = readSceneFile(f, f.stem().string());
@@ -88,6 +90,7 @@ struct Checker {
     }
 
     void checkBuildList(const fs::path& f) {
+        for (const std::string& d : duplicateJsonKeysInFile(f, fileLimits::kBuildList)) problem(d);
         std::ifstream in(f);
         json j;
         try {

@@ -175,4 +175,12 @@ std::vector<std::string> duplicateJsonKeys(std::string_view text, std::size_t ma
     return finder.found;
 }
 
+std::vector<std::string> duplicateJsonKeysInFile(const std::filesystem::path& file, std::size_t limit) {
+    std::string text, error;
+    if (!readRegularFile(file, limit, text, error)) return {};
+    auto found = duplicateJsonKeys(text);
+    for (std::string& line : found) line = file.string() + ": " + line;
+    return found;
+}
+
 }  // namespace tri

@@ -49,5 +49,8 @@ bool readJsonFile(const std::filesystem::path& file, std::size_t limit, nlohmann
 // parser keeps the last silently), as lines "key 'Level' appears twice in
 // /objects/0". Empty for text that is not valid JSON; at most `max` lines.
 std::vector<std::string> duplicateJsonKeys(std::string_view text, std::size_t max = 20);
+// The same for a file, each line starting "<file>: ". Empty when the file
+// cannot be read or parsed: its reader reports that.
+std::vector<std::string> duplicateJsonKeysInFile(const std::filesystem::path& file, std::size_t limit);
 
 }  // namespace tri
