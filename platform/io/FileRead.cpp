@@ -1,5 +1,6 @@
 #include "platform/io/FileRead.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -66,25 +67,42 @@ bool readRegularFile(const std::filesystem::path& file, std::size_t limit, std::
 }
 
 namespace {
-struct TooDeep : std::runtime_error {
-    TooDeep() : std::runtime_error("nested deeper than " + std::to_string(fileLimits::kJsonDepth) + " levels") {}
-};
+// The deepest nesting of arrays and objects in the text, stopping once past
+// `limit`. Brackets inside strings do not count. A plain scan: the library's
+// parser with a callback that could watch the depth is many times slower.
+int nestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;  // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
 }  // namespace
 
 bool parseJsonText(std::string_view text, std::string_view label, nlohmann::json& out, std::string& error) {
+    // The library's parser keeps its own stack, but copying, writing and our
+    // loaders recurse: refuse absurd depth before parsing.
+    if (nestingDepth(text, fileLimits::kJsonDepth) > fileLimits::kJsonDepth) {
+        error = std::string(label) + ": not valid JSON: nested deeper than " + std::to_string(fileLimits::kJsonDepth) + " levels";
+        return false;
+    }
     try {
-        // The library's parser keeps its own stack, but copying, writing and
-        // our loaders recurse: refuse absurd depth while parsing.
-        const auto depthGuard = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-            if ((event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start) &&
-                depth >= fileLimits::kJsonDepth)
-                throw TooDeep();
-            return true;
-        };
-        out = nlohmann::json::parse(text.begin(), text.end(), depthGuard);
+        out = nlohmann::json::parse(text.begin(), text.end());
         return true;
-    } catch (const TooDeep& e) {
-        error = std::string(label) + ": not valid JSON: " + e.what();
     } catch (const nlohmann::json::exception& e) {
         error = std::string(label) + ": not valid JSON: " + e.what();
     } catch (const std::exception& e) {

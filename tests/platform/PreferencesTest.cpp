@@ -242,3 +242,14 @@ TEST(Preferences, WhatTheReaderTakesItWritesBackAsTheSameText) {
     EXPECT_TRUE(again.at("score").isFloat);
     EXPECT_FALSE(again.at("neg").isFloat);
 }
+
+TEST(Preferences, AKeyGivenTwiceIsReportedAndTheLastIsUsed) {
+    const fs::path dir = freshDir("twice");
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TRIFORM_SOURCE_DIR) / "tests" / "fuzz" / "prefs" / "duplicate-keys.json", dir / "prefs.json");
+    LogCapture cap;
+    Preferences p(dir);
+    EXPECT_EQ(p.getInt("Level"), 4);
+    ASSERT_EQ(cap.diagnostics().size(), 1u);
+    EXPECT_NE(cap.diagnostics()[0].find("key 'Level' appears twice"), std::string::npos) << cap.diagnostics()[0];
+}
