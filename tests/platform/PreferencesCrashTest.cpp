@@ -23,6 +23,7 @@ namespace {
 constexpr int kKills = 200;
 constexpr int kKeys = 200;  // a file of a few pages, so a torn write would show
 constexpr int kSkipped = 77;
+constexpr int kReady = -1;  // the writer has read the file and starts writing
 
 fs::path freshDir(const char* name) {
     fs::path d = fs::temp_directory_path() / ("triform-prefs-crash-" + std::to_string(::getpid()) + "-" + name);
@@ -42,6 +43,8 @@ std::string readAll(int fd) {
 [[noreturn]] void writeForever(const fs::path& dir, int fd) {
     LogCapture quiet;
     Preferences p(dir);
+    const int ready = kReady;
+    if (::write(fd, &ready, sizeof ready) != sizeof ready) ::_exit(1);
     for (int n = p.getInt("n");;) {
         ++n;
         p.setInt("n", n);
@@ -101,6 +104,9 @@ TEST(PreferencesCrash, AKillAtAnyMomentLeavesTheValuesOfTheLastWriteOrTheOneBefo
             writeForever(dir, fds[1]);
         }
         ::close(fds[1]);
+        int first = 0;  // the kill falls among the writes, not in the start-up
+        ASSERT_EQ(::read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+        ASSERT_EQ(first, kReady);
         ::usleep(static_cast<useconds_t>(rng() % 8000));
         ::kill(pid, SIGKILL);
         int status = 0;
