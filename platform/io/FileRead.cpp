@@ -91,6 +91,20 @@ int nestingDepth(std::string_view text, int limit) {
     }
     return deepest;
 }
+
+// Where the token an error quotes ("number overflow parsing '1e400'") first
+// stands in the text, as " at line L, column C"; empty when it cannot be told.
+std::string placeOf(std::string_view what, std::string_view text) {
+    const std::size_t open = what.find('\'');
+    const std::size_t close = what.rfind('\'');
+    if (open == std::string_view::npos || close <= open + 1) return {};
+    const std::size_t at = text.find(what.substr(open + 1, close - open - 1));
+    if (at == std::string_view::npos) return {};
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (text[i] == '\n') ++line, lineStart = i + 1;
+    return " at line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
+}
 }  // namespace
 
 bool parseJsonText(std::string_view text, std::string_view label, nlohmann::json& out, std::string& error) {
@@ -103,8 +117,10 @@ bool parseJsonText(std::string_view text, std::string_view label, nlohmann::json
     try {
         out = nlohmann::json::parse(text.begin(), text.end());
         return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        error = std::string(label) + ": not valid JSON: " + e.what();  // the library gives line and column
     } catch (const nlohmann::json::exception& e) {
-        error = std::string(label) + ": not valid JSON: " + e.what();
+        error = std::string(label) + ": not valid JSON: " + e.what() + placeOf(e.what(), text);
     } catch (const std::exception& e) {
         error = std::string(label) + ": cannot parse: " + e.what();
     }
