@@ -616,10 +616,8 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
         } catch (const LoadError& e) {
             error = e.what();  // names the file already
         } catch (const std::exception& e) {
-            doc.reset();
             error = raw->file.string() + ": " + e.what();
         } catch (...) {
-            doc.reset();
             error = raw->file.string() + ": cannot be loaded";
         }
         {
