@@ -44,6 +44,8 @@ struct Checker {
             problem(error);
             return false;
         }
+        // The parser keeps the last of a key given twice; a designer means one.
+        for (const std::string& d : duplicateJsonKeys(text)) problem(f.string() + ": " + d);
         ++filesRead;
         return true;
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/engine/Log.h"
+#include "platform/io/FileRead.h"
 #include "platform/engine/SceneBuilder.h"
 
 namespace tri {
@@ -60,34 +61,24 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
     st->file = buildBase_ / build_[static_cast<size_t>(buildIndex)].file;
     AsyncLoad::State* raw = st.get();
     st->worker = std::thread([raw] {
-        // Read in chunks so the progress bar moves on large scenes.
+        // Nothing thrown here may leave the thread (that would end the game):
+        // every failure becomes the load's error.
         std::string text;
         std::string error;
-        std::ifstream in(raw->file, std::ios::binary | std::ios::ate);
-        if (!in) {
-            error = raw->file.string() + ": cannot open the scene file";
-        } else {
-            const auto size = static_cast<size_t>(in.tellg());
-            in.seekg(0);
-            text.resize(size);
-            size_t got = 0;
-            constexpr size_t kChunk = 64 * 1024;
-            while (got < size && in) {
-                const size_t n = std::min(kChunk, size - got);
-                in.read(text.data() + got, static_cast<std::streamsize>(n));
-                got += static_cast<size_t>(in.gcount());
-                raw->progress = kReadProgress * static_cast<float>(got) / static_cast<float>(std::max<size_t>(size, 1));
-            }
-        }
         std::shared_ptr<SceneDoc> doc;
-        if (error.empty()) {
-            try {
-                doc = parseSceneDoc(json::parse(text), raw->file.string(), raw->name);
-            } catch (const json::parse_error& e) {
-                error = raw->file.string() + ": not valid JSON: " + e.what();
-            } catch (const LoadError& e) {
-                error = e.what();
+        try {
+            json parsed;
+            if (readRegularFile(raw->file, fileLimits::kScene, text, error)) {
+                raw->progress = kReadProgress;
+                if (parseJsonText(text, raw->file.string(), parsed, error))
+                    doc = parseSceneDoc(std::move(parsed), raw->file.string(), raw->name);
             }
+        } catch (const LoadError& e) {
+            error = e.what();  // names the file already
+        } catch (const std::exception& e) {
+            error = raw->file.string() + ": " + e.what();
+        } catch (...) {
+            error = raw->file.string() + ": cannot be loaded";
         }
         {
             std::lock_guard lock(raw->mutex);

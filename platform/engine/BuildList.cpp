@@ -1,9 +1,8 @@
 // The build list: the scenes by build index and name.
 #include "platform/engine/Engine.h"
 
-#include <fstream>
-
 #include "platform/engine/Log.h"
+#include "platform/io/FileRead.h"
 
 namespace tri {
 
@@ -15,16 +14,9 @@ void Engine::setBuildList(std::vector<BuildEntry> list, std::filesystem::path ba
 }
 
 bool Engine::loadBuildList(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        diagnostic(file.string() + ": cannot open the build list");
-        return false;
-    }
     json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::parse_error& e) {
-        diagnostic(file.string() + ": not valid JSON: " + e.what());
+    if (std::string error; !readJsonFile(file, fileLimits::kBuildList, doc, error)) {
+        diagnostic(error);
         return false;
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneBuilder.h"
+#include "platform/io/FileRead.h"
 #include "platform/prefs/Preferences.h"
 
 namespace tri {

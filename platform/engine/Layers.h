@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace tri {
 
 namespace layers {
@@ -19,6 +21,9 @@ constexpr int Shootable = 8;
 // -1 when the name is not a layer.
 int layerFromName(std::string_view name);
 std::string layerName(int layer);
+// A layer as a scene file gives it: a number 0..31 (checked as the number it
+// is, so 4294967301 is not taken for 5) or a layer name; -1 for anything else.
+int layerFromJson(const nlohmann::json& v);
 // Mask of the named layers; unknown names add nothing.
 uint32_t layerMask(std::initializer_list<std::string_view> names);
 constexpr uint32_t kAllLayers = 0xffffffffu;

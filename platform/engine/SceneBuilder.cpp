@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
+#include "platform/io/FileRead.h"
 
 namespace tri {
 
@@ -94,16 +93,8 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
 }
 
 std::shared_ptr<SceneDoc> readSceneFile(const std::filesystem::path& file, std::string defaultName) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot open the scene file");
-    std::stringstream ss;
-    ss << in.rdbuf();
     json doc;
-    try {
-        doc = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        throw LoadError(file.string() + ": not valid JSON: " + e.what());
-    }
+    if (std::string error; !readJsonFile(file, fileLimits::kScene, doc, error)) throw LoadError(error);
     return parseSceneDoc(std::move(doc), file.string(), std::move(defaultName));
 }
 
@@ -203,12 +194,8 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
                 if (!v.is_string()) throw LoadError("\"tag\" must be a string");
                 o->tag_ = v.get<std::string>();
             } else if (k == "layer") {
-                if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
-                    o->layer_ = v.get<int>();
-                else if (v.is_string() && layerFromName(v.get<std::string>()) >= 0)
-                    o->layer_ = layerFromName(v.get<std::string>());
-                else
-                    throw LoadError("\"layer\" must be 0..31 or a layer name");
+                o->layer_ = layerFromJson(v);
+                if (o->layer_ < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");
             } else if (k == "active") {
                 if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
                 o->activeSelf_ = v.get<bool>();
@@ -243,6 +230,12 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
     }
     if (j.contains("children")) {
         if (!j["children"].is_array()) throw LoadError(where(path) + ": \"children\" must be a list");
+        // The build itself keeps no stack, but the object tree's own walks
+        // (activation, destruction, transforms) recurse: bound the depth.
+        int depth = 0;
+        for (const GameObject* p = o; p; p = p->parent_) ++depth;
+        if (depth >= fileLimits::kSceneNesting && !j["children"].empty())
+            throw LoadError(where(path) + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
         const json& kids = j["children"];
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) work_.push_back({&*it, o, path});
     }

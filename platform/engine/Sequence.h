@@ -66,14 +66,19 @@ public:
             void await_suspend(std::coroutine_handle<>) { fn(); }
             void await_resume() const noexcept {}
         };
+        // Not Awaiter{...}: clang before 17 deduces no aggregate's template arguments.
+        template <class Fn>
+        static Awaiter<Fn> awaiter(Fn fn) {
+            return {std::move(fn)};
+        }
         auto await_transform(WaitSeconds w) {
-            return Awaiter{[this, w] { host->waitSeconds(slot, w.seconds); }};
+            return awaiter([this, w] { host->waitSeconds(slot, w.seconds); });
         }
         auto await_transform(WaitFrame) {
-            return Awaiter{[this] { host->waitFrame(slot); }};
+            return awaiter([this] { host->waitFrame(slot); });
         }
         auto await_transform(WaitUntil w) {
-            return Awaiter{[this, c = std::move(w.condition)]() mutable { host->waitUntil(slot, std::move(c)); }};
+            return awaiter([this, c = std::move(w.condition)]() mutable { host->waitUntil(slot, std::move(c)); });
         }
     };
     using Handle = std::coroutine_handle<promise_type>;

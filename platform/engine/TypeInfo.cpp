@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/engine/GameObject.h"
@@ -62,15 +63,22 @@ std::vector<const TypeInfo*> TypeRegistry::all() const {
 void FieldCodec<bool>::read(bool& v, const json& j, FieldContext&) {
     if (j.is_boolean())
         v = j.get<bool>();
-    else if (j.is_number_integer() && (j.get<long long>() == 0 || j.get<long long>() == 1))
-        v = j.get<long long>() == 1;
+    else if (j.is_number_unsigned() && j.get<std::uint64_t>() <= 1)
+        v = j.get<std::uint64_t>() == 1;
+    else if (j.is_number_integer() && !j.is_number_unsigned() && j.get<std::int64_t>() == 0)
+        v = false;
     else
         throw LoadError("expected true or false");
 }
 
 void FieldCodec<int>::read(int& v, const json& j, FieldContext&) {
-    if (j.is_number_integer()) {
-        const long long x = j.get<long long>();
+    if (j.is_number_unsigned()) {
+        // Read as the unsigned number it is: taken as signed, 2^64 - 1 reads as -1.
+        const std::uint64_t x = j.get<std::uint64_t>();
+        if (x > static_cast<std::uint64_t>(INT32_MAX)) throw LoadError("integer out of range");
+        v = static_cast<int>(x);
+    } else if (j.is_number_integer()) {
+        const std::int64_t x = j.get<std::int64_t>();
         if (x < INT32_MIN || x > INT32_MAX) throw LoadError("integer out of range");
         v = static_cast<int>(x);
     } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>() && std::abs(j.get<double>()) < 2e9) {

@@ -1,7 +1,10 @@
 #include "platform/io/FileRead.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,16 +66,155 @@ bool readRegularFile(const std::filesystem::path& file, std::size_t limit, std::
     return true;
 }
 
+namespace {
+// The deepest nesting of arrays and objects in the text, stopping once past
+// `limit`. Brackets inside strings do not count. A plain scan: the library's
+// parser with a callback that could watch the depth is many times slower.
+int nestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;  // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Where the token an error quotes ("number overflow parsing '1e400'") first
+// stands in the text, as " at line L, column C"; empty when it cannot be told.
+std::string placeOf(std::string_view what, std::string_view text) {
+    const std::size_t open = what.find('\'');
+    const std::size_t close = what.rfind('\'');
+    if (open == std::string_view::npos || close <= open + 1) return {};
+    const std::size_t at = text.find(what.substr(open + 1, close - open - 1));
+    if (at == std::string_view::npos) return {};
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (text[i] == '\n') ++line, lineStart = i + 1;
+    return " at line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
+}
+}  // namespace
+
 bool parseJsonText(std::string_view text, std::string_view label, nlohmann::json& out, std::string& error) {
+    // The library's parser keeps its own stack, but copying, writing and our
+    // loaders recurse: refuse absurd depth before parsing.
+    if (nestingDepth(text, fileLimits::kJsonDepth) > fileLimits::kJsonDepth) {
+        error = std::string(label) + ": not valid JSON: nested deeper than " + std::to_string(fileLimits::kJsonDepth) + " levels";
+        return false;
+    }
     try {
         out = nlohmann::json::parse(text.begin(), text.end());
         return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        error = std::string(label) + ": not valid JSON: " + e.what();  // the library gives line and column
     } catch (const nlohmann::json::exception& e) {
-        error = std::string(label) + ": not valid JSON: " + e.what();
+        error = std::string(label) + ": not valid JSON: " + e.what() + placeOf(e.what(), text);
     } catch (const std::exception& e) {
         error = std::string(label) + ": cannot parse: " + e.what();
     }
     return false;
+}
+
+bool readJsonFile(const std::filesystem::path& file, std::size_t limit, nlohmann::json& out, std::string& error) {
+    std::string text;
+    if (!readRegularFile(file, limit, text, error)) return false;
+    return parseJsonText(text, file.string(), out, error);
+}
+
+namespace {
+
+// Walks the text with the library's event parser, keeping the keys of every
+// open object, so a repeated key is seen with where it stands.
+class DuplicateFinder {
+public:
+    using json = nlohmann::json;
+    explicit DuplicateFinder(std::size_t max) : max_(max) {}
+    std::vector<std::string> found;
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(json::number_integer_t) { return value(); }
+    bool number_unsigned(json::number_unsigned_t) { return value(); }
+    bool number_float(json::number_float_t, const json::string_t&) { return value(); }
+    bool string(json::string_t&) { return value(); }
+    bool binary(json::binary_t&) { return value(); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(json::string_t& k) {
+        Frame& f = frames_.back();
+        if (!f.keys.insert(k).second && found.size() < max_) found.push_back("key '" + k + "' appears twice in " + where(frames_.size() - 1));
+        f.key = k;
+        return found.size() < max_;
+    }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) {
+        found.clear();  // not JSON at all: the parse reports that, not this
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool object = false;
+        std::set<std::string> keys;
+        std::string key;     // the member being read, in an object
+        std::size_t next = 0;  // the next element's index, in an array
+    };
+    bool value() {
+        if (!frames_.empty() && !frames_.back().object) ++frames_.back().next;
+        return true;
+    }
+    bool open(bool object) {
+        value();
+        if (frames_.size() >= static_cast<std::size_t>(fileLimits::kJsonDepth)) return false;
+        frames_.push_back({object, {}, {}, 0});
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        return true;
+    }
+    // The JSON pointer of the object at frames_[depth].
+    std::string where(std::size_t depth) const {
+        std::string p;
+        for (std::size_t i = 0; i < depth; ++i)
+            p += "/" + (frames_[i].object ? frames_[i].key : std::to_string(frames_[i].next - 1));
+        return p.empty() ? "/" : p;
+    }
+    std::size_t max_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+std::vector<std::string> duplicateJsonKeys(std::string_view text, std::size_t max) {
+    DuplicateFinder finder(max);
+    try {
+        nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return finder.found;
+}
+
+std::vector<std::string> duplicateJsonKeysInFile(const std::filesystem::path& file, std::size_t limit) {
+    std::string text, error;
+    if (!readRegularFile(file, limit, text, error)) return {};
+    auto found = duplicateJsonKeys(text);
+    for (std::string& line : found) line = file.string() + ": " + line;
+    return found;
 }
 
 }  // namespace tri

@@ -1,8 +1,9 @@
 #include "platform/services/Services.h"
 
-#include <fstream>
+#include <stdexcept>
 
 #include "platform/engine/Log.h"
+#include "platform/io/FileRead.h"
 #include "platform/prefs/Preferences.h"
 
 namespace tri {
@@ -21,13 +22,13 @@ void Services::setHeadless(bool headless) {
 }
 
 bool Services::loadBuildSettings(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        diagnostic(file.string() + ": cannot read the build settings");
+    json doc;
+    if (std::string error; !readJsonFile(file, fileLimits::kBuildList, doc, error)) {
+        diagnostic(error + "; no build settings");
         return false;
     }
     try {
-        const json doc = json::parse(in);
+        if (!doc.is_object()) throw std::runtime_error("the build settings are a JSON object");
         if (auto links = doc.find("links"); links != doc.end()) web_.loadSettings(*links);
         return true;
     } catch (const std::exception& e) {

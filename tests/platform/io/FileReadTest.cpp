@@ -60,6 +60,8 @@ TEST(FileRead, EveryJsonFailureIsAnErrorNamingTheFile) {
     }
     nlohmann::json j;
     std::string error;
+    EXPECT_FALSE(parseJsonText("{\"a\": 1,\n \"b\": [0, 1e400]}", "scene.json", j, error));
+    EXPECT_NE(error.find("1e400' at line 2, column 11"), std::string::npos) << error;  // the place, as for syntax errors
     ASSERT_TRUE(parseJsonText("{\"a\": [1, 2]}", "x", j, error));
     EXPECT_EQ(j["a"][1], 2);
 }
