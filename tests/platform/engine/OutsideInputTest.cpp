@@ -13,7 +13,7 @@
 #include "platform/engine/Layers.h"
 #include "platform/engine/Log.h"
 #include "platform/io/FileRead.h"
-#include "tests/platform/EngineFixtures.h"
+#include "tests/platform/engine/EngineFixtures.h"
 
 using namespace tri;
 namespace fs = std::filesystem;
