@@ -69,6 +69,11 @@ struct PlainSpinner : Plain {
     int state = 1;
     void update() override { Work::run(state); }
 };
+// The same call on objects as large as the engine's script, so that the two
+// sides touch as much memory and only the dispatch differs.
+struct SizedSpinner : PlainSpinner {
+    unsigned char pad[sizeof(Spinner) > sizeof(PlainSpinner) ? sizeof(Spinner) - sizeof(PlainSpinner) : 1] = {};
+};
 
 namespace {
 
@@ -97,21 +102,26 @@ void BM_UpdateDispatch(benchmark::State& st) {
 BENCHMARK(BM_UpdateDispatch)->Arg(0)->Arg(10000);
 
 // The engine's update dispatch and the plain virtual calls, timed in turn in
-// every iteration so that the machine's noise hits both alike. Counters:
-// "engine" and "baseline", nanoseconds per frame of N scripts.
+// every iteration so that the machine's noise hits both alike. Each side runs
+// once untimed first, so that neither pays for the other having filled the
+// caches (as the two measured apart would not). Counters: "engine" and
+// "baseline", nanoseconds per frame of N scripts.
 void BM_DispatchVsVirtual(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     Engine e;
     for (int i = 0; i < n; ++i) e.createObject("S").addComponent<Spinner>();
     e.runFrame(0.001);
     std::vector<std::unique_ptr<Plain>> v;
-    for (int i = 0; i < n; ++i) v.push_back(std::make_unique<PlainSpinner>());
+    for (int i = 0; i < n; ++i) v.push_back(std::make_unique<SizedSpinner>());
     double engineNs = 0, baselineNs = 0;
+    auto baseline = [&] {
+        for (auto& p : v) p->update();
+    };
     for (auto _ : st) {
+        e.runFrame(0.0);
         engineNs += timeNs([&] { e.runFrame(0.0); });
-        baselineNs += timeNs([&] {
-            for (auto& p : v) p->update();
-        });
+        baseline();
+        baselineNs += timeNs(baseline);
     }
     st.counters["engine"] = benchmark::Counter(engineNs, benchmark::Counter::kAvgIterations);
     st.counters["baseline"] = benchmark::Counter(baselineNs, benchmark::Counter::kAvgIterations);
