@@ -159,6 +159,31 @@ void BM_WaitingSequences(benchmark::State& st) {
 }
 BENCHMARK(BM_WaitingSequences)->Arg(0)->Arg(100000);
 
+// The same two frames, interleaved in batches so that the machine's noise hits
+// both. Counters: "waiting" and "none", ns per frame.
+void BM_WaitingVsNone(benchmark::State& st) {
+    constexpr int kBatch = 64;
+    Engine none;
+    none.createObject("W").addComponent<Waiter>();
+    none.runFrame(0.001);
+    Engine waiting;
+    auto& w = waiting.createObject("W").addComponent<Waiter>();
+    for (int i = 0; i < st.range(0); ++i) w.startSequence(&Waiter::Long);
+    waiting.runFrame(0.001);
+    double waitingNs = 0, noneNs = 0;
+    for (auto _ : st) {
+        waitingNs += timeNs([&] {
+            for (int i = 0; i < kBatch; ++i) waiting.runFrame(0.001);
+        });
+        noneNs += timeNs([&] {
+            for (int i = 0; i < kBatch; ++i) none.runFrame(0.001);
+        });
+    }
+    st.counters["waiting"] = benchmark::Counter(waitingNs / kBatch, benchmark::Counter::kAvgIterations);
+    st.counters["none"] = benchmark::Counter(noneNs / kBatch, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WaitingVsNone)->Arg(100000);
+
 // Start a sequence by name and stop every instance of that name.
 void BM_StartStopByName(benchmark::State& st) {
     Engine e;
