@@ -69,6 +69,11 @@ struct PlainSpinner : Plain {
     int state = 1;
     void update() override { Work::run(state); }
 };
+// The same call on objects as large as the engine's script, so that the two
+// sides touch as much memory and only the dispatch differs.
+struct SizedSpinner : PlainSpinner {
+    unsigned char pad[sizeof(Spinner) > sizeof(PlainSpinner) ? sizeof(Spinner) - sizeof(PlainSpinner) : 1] = {};
+};
 
 namespace {
 
@@ -97,21 +102,26 @@ void BM_UpdateDispatch(benchmark::State& st) {
 BENCHMARK(BM_UpdateDispatch)->Arg(0)->Arg(10000);
 
 // The engine's update dispatch and the plain virtual calls, timed in turn in
-// every iteration so that the machine's noise hits both alike. Counters:
-// "engine" and "baseline", nanoseconds per frame of N scripts.
+// every iteration so that the machine's noise hits both alike. Each side runs
+// once untimed first, so that neither pays for the other having filled the
+// caches (as the two measured apart would not). Counters: "engine" and
+// "baseline", nanoseconds per frame of N scripts.
 void BM_DispatchVsVirtual(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     Engine e;
     for (int i = 0; i < n; ++i) e.createObject("S").addComponent<Spinner>();
     e.runFrame(0.001);
     std::vector<std::unique_ptr<Plain>> v;
-    for (int i = 0; i < n; ++i) v.push_back(std::make_unique<PlainSpinner>());
+    for (int i = 0; i < n; ++i) v.push_back(std::make_unique<SizedSpinner>());
     double engineNs = 0, baselineNs = 0;
+    auto baseline = [&] {
+        for (auto& p : v) p->update();
+    };
     for (auto _ : st) {
+        e.runFrame(0.0);
         engineNs += timeNs([&] { e.runFrame(0.0); });
-        baselineNs += timeNs([&] {
-            for (auto& p : v) p->update();
-        });
+        baseline();
+        baselineNs += timeNs(baseline);
     }
     st.counters["engine"] = benchmark::Counter(engineNs, benchmark::Counter::kAvgIterations);
     st.counters["baseline"] = benchmark::Counter(baselineNs, benchmark::Counter::kAvgIterations);
@@ -148,6 +158,31 @@ void BM_WaitingSequences(benchmark::State& st) {
     for (auto _ : st) e.runFrame(0.001);
 }
 BENCHMARK(BM_WaitingSequences)->Arg(0)->Arg(100000);
+
+// The same two frames, interleaved in batches so that the machine's noise hits
+// both. Counters: "waiting" and "none", ns per frame.
+void BM_WaitingVsNone(benchmark::State& st) {
+    constexpr int kBatch = 64;
+    Engine none;
+    none.createObject("W").addComponent<Waiter>();
+    none.runFrame(0.001);
+    Engine waiting;
+    auto& w = waiting.createObject("W").addComponent<Waiter>();
+    for (int i = 0; i < st.range(0); ++i) w.startSequence(&Waiter::Long);
+    waiting.runFrame(0.001);
+    double waitingNs = 0, noneNs = 0;
+    for (auto _ : st) {
+        waitingNs += timeNs([&] {
+            for (int i = 0; i < kBatch; ++i) waiting.runFrame(0.001);
+        });
+        noneNs += timeNs([&] {
+            for (int i = 0; i < kBatch; ++i) none.runFrame(0.001);
+        });
+    }
+    st.counters["waiting"] = benchmark::Counter(waitingNs / kBatch, benchmark::Counter::kAvgIterations);
+    st.counters["none"] = benchmark::Counter(noneNs / kBatch, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WaitingVsNone)->Arg(100000);
 
 // Start a sequence by name and stop every instance of that name.
 void BM_StartStopByName(benchmark::State& st) {

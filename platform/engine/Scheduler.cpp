@@ -47,13 +47,6 @@ Scheduler::Entry Scheduler::popHeap() {
     return e;
 }
 
-size_t Scheduler::queuedEntries() const {
-    size_t n = heap_.size();
-    for (uint32_t b = 0; b < buckets_.size(); ++b)
-        if (buckets_.isLive(b)) n += buckets_[b].calls.size();
-    return n;
-}
-
 bool Scheduler::liveEntry(const Entry& e) const {
     switch (e.kind) {
         case Kind::Call: return calls_.isLive(e.slot, e.gen);

@@ -60,8 +60,6 @@ public:
     void tick();
 
     size_t waitingSequences() const { return seqs_.liveCount(); }
-    // Queue entries held, live and stale (for tests of the compaction).
-    size_t queuedEntries() const;
 
     // SequenceHost
     void waitSeconds(uint32_t slot, double seconds) override;
