@@ -123,6 +123,8 @@ inline constexpr CompletionRow CompletionTable[] = {
 namespace logLines {
 constexpr std::string_view JoystickTouch = "JoystickTouch";
 constexpr std::string_view ConsentGivenPrefix = "Consent: Yes pressed Consent Given ";
+// The consent dialog stays closed at start: the advertising service goes ahead.
+constexpr std::string_view ConsentAdsInitialising = "Consent: already dealt with; initialising the advertising service";
 }  // namespace logLines
 
 }  // namespace tri
