@@ -294,7 +294,7 @@ enum class ValueType { Bool, Number, String, Vec3, Vec4, Any };
 ValueType typeOf(ProbeKind k) {
     switch (k) {
         case ProbeKind::Active: case ProbeKind::Enabled: case ProbeKind::Visible: case ProbeKind::Interactable:
-        case ProbeKind::SoundPaused: case ProbeKind::Flag: case ProbeKind::Logged: case ProbeKind::Invoking:
+        case ProbeKind::SoundPaused: case ProbeKind::Flag: case ProbeKind::Logged: case ProbeKind::Service: case ProbeKind::Invoking:
             return ValueType::Bool;
         case ProbeKind::Text: case ProbeKind::SceneName: case ProbeKind::Clip:
             return ValueType::String;
@@ -352,6 +352,7 @@ Probe parseProbe(LineReader& r) {
         p.path = r.text(p.kind == ProbeKind::CountTag ? "a tag" : "an object name");
     }
     else if (w == "log") { p.kind = ProbeKind::Logged; p.path = r.text("a log line"); }
+    else if (w == "service") { p.kind = ProbeKind::Service; p.path = r.text("a service log line"); }
     else if (w == "stops") {
         p.kind = ProbeKind::Stops;
         if (!r.atEnd() && !r.peekOp() && !r.peekWord("limit")) {

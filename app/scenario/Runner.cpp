@@ -238,6 +238,8 @@ private:
         std::string text, error;
         if (!readRegularFile(file, fileLimits::kBuildList, text, error)) fail("cannot use the build list: " + error);
         if (!engine_->loadBuildList(file)) fail("cannot use the build list " + inQuotes(file.string()) + lastDiagnostic());
+        // Its web-page addresses too, so a scenario can press a link button.
+        services(*engine_).loadBuildSettings(file);
         buildList_ = file;
         buildBase_ = file.parent_path();
     }
@@ -623,6 +625,7 @@ private:
                 return n;
             }
             case ProbeKind::Logged: return log_.hasDebug(p.path);
+            case ProbeKind::Service: return services(*engine_).log().contains(p.path);
             case ProbeKind::Stops: return p.component.empty() ? engine_->stopCount() : scriptStops(p);
             case ProbeKind::Running: return scheduledOn(p, true);
             case ProbeKind::Invoking: return scheduledOn(p, false);

@@ -44,6 +44,7 @@ enum class ProbeKind {
     CountTag,      // active objects with a tag             count tag TAG
     CountName,     // active objects with a name            count name NAME
     Logged,        // a debug log line has been written     log LINE
+    Service,       // the outside services were asked it    service LINE
     Stops,         // failure-model stops so far            stops [PATH Type]
     Running,       // instances of a timed sequence         running PATH Type "Name"
     Invoking,      // a repeating call is pending           invoking PATH Type "Name"
