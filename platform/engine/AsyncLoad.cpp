@@ -107,6 +107,11 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(std::string_view name) {
 }
 
 void Engine::dropAsyncLoad() {
+    // Subsystems undo their preparation while the objects it was for still exist.
+    if (!asyncBuilt_.empty() || asyncReady_)
+        for (auto& s : subsystems_) s->preparedSceneDropped();
+    asyncReady_ = false;
+    asyncBuilt_.clear();
     pendingAsync_.reset();
     asyncBuilder_.reset();  // what was built off-scene goes with it
     asyncDoc_.reset();
@@ -114,10 +119,29 @@ void Engine::dropAsyncLoad() {
 
 // Runs at the start of every frame while a load is pending. The old scene plays
 // on until the last step: the objects are built off-scene, a slice of them per
-// frame within kAsyncBuildBudget, and only a complete build replaces the scene.
+// frame within kAsyncBuildBudget, then the subsystems prepare for them in
+// slices of the same budget (the physics world builds their colliders), and
+// only then, in a frame of its own, does the complete build replace the scene.
 void Engine::advanceAsyncLoad() {
     const auto deadline = SceneBuilder::Clock::now() + kAsyncBuildBudget;
     auto st = pendingAsync_->state_;
+    if (asyncReady_) {
+        auto objects = std::move(asyncBuilt_);
+        auto doc = asyncDoc_;
+        asyncBuilt_.clear();
+        asyncReady_ = false;  // prepared for these objects: the switch takes them as they are
+        dropAsyncLoad();
+        activateScene(std::move(doc), st->buildIndex, objects);
+        st->progress = 1.0f;
+        st->done = true;
+        return;
+    }
+    if (!asyncBuilt_.empty()) {
+        for (auto& s : subsystems_)
+            if (!s->prepareScene(asyncBuilt_, deadline)) return;
+        asyncReady_ = true;
+        return;
+    }
     if (!asyncBuilder_) {
         if (!st->parsed) return;  // still reading; the old scene plays on
         if (st->worker.joinable()) st->worker.join();
@@ -150,12 +174,10 @@ void Engine::advanceAsyncLoad() {
     }
     st->progress = kParsedProgress + (kBuiltProgress - kParsedProgress) * asyncBuilder_->progress();
     if (!built) return;
-    auto objects = asyncBuilder_->take();
-    auto doc = asyncDoc_;
-    dropAsyncLoad();
-    activateScene(std::move(doc), st->buildIndex, objects);
-    st->progress = 1.0f;
-    st->done = true;
+    asyncBuilt_ = asyncBuilder_->take();
+    asyncBuilder_.reset();
+    // An empty scene has nothing to prepare.
+    if (asyncBuilt_.empty()) asyncReady_ = true;
 }
 
 }  // namespace tri

@@ -60,6 +60,15 @@ public:
     virtual void endFrame() {}             // step 9
     virtual void sceneUnloading() {}       // before the old scene's objects go
     virtual void sceneLoaded() {}          // after the new scene is built
+    // An asynchronous load whose objects are built, off-scene, before its
+    // switch: the subsystem may get ready for them a slice per frame until
+    // `deadline`, returning true once ready (nothing of it may be seen yet).
+    // The switch waits until every subsystem is ready.
+    virtual bool prepareScene(const std::vector<std::unique_ptr<GameObject>>& /*built*/,
+                              std::chrono::steady_clock::time_point /*deadline*/) {
+        return true;
+    }
+    virtual void preparedSceneDropped() {}  // that load failed or was replaced: undo what prepareScene did
     virtual int order() const { return 0; }  // lower first
 };
 
@@ -309,6 +318,8 @@ private:
     std::shared_ptr<AsyncLoad> pendingAsync_;
     std::unique_ptr<SceneBuilder> asyncBuilder_;  // the pending load's build, off-scene
     std::shared_ptr<SceneDoc> asyncDoc_;
+    std::vector<std::unique_ptr<GameObject>> asyncBuilt_;  // the pending load's objects once built
+    bool asyncReady_ = false;  // every subsystem is prepared: the next frame switches
     // Game-thread time an asynchronous load may take per frame before the switch.
     static constexpr std::chrono::microseconds kAsyncBuildBudget{4000};
 

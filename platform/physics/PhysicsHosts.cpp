@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
@@ -22,6 +23,48 @@ bool nearIdentity(const btTransform& t) {
     return t.getOrigin().length2() < 1e-12f && std::abs(std::abs(q.w()) - 1) < 1e-6f;
 }
 
+// Moves a proxy just made (in the broadphase's moving tree) into its resting
+// tree, which is where Bullet itself moves a proxy that keeps still for a few
+// steps: a static object put there at once costs no step that moving.
+void restInFixedSet(btDbvtBroadphase& bp, btBroadphaseProxy* handle) {
+    auto* p = static_cast<btDbvtProxy*>(handle);
+    constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
+    if (!p || p->stage == kResting) return;
+    if (p->links[0])
+        p->links[0]->links[1] = p->links[1];
+    else
+        bp.m_stageRoots[p->stage] = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+    bp.m_sets[0].remove(p->leaf);
+    p->leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), p);
+    p->stage = kResting;
+    p->links[0] = nullptr;
+    p->links[1] = bp.m_stageRoots[kResting];
+    if (p->links[1]) p->links[1]->links[0] = p;
+    bp.m_stageRoots[kResting] = p;
+}
+
+// Whether `o` will be active once its scene is switched in.
+bool willBeActive(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (!p->activeSelf()) return false;
+    return true;
+}
+
+// Whether a body enabled on `o` or above it will carry o's colliders.
+bool bodyAbove(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        for (const auto& comp : p->components())
+            if (auto* rb = dynamic_cast<const Rigidbody*>(comp.get()); rb && rb->enabled()) return true;
+    return false;
+}
+
+// Proxies go into the resting tree in a scattered order: a tree grown from
+// objects in scene order (rows of a level) comes out deep and slow to insert into.
+constexpr unsigned kStagingSeed = 0x5eed;
+// Clock reads are spaced out: one item costs well under a microsecond.
+constexpr size_t kItemsPerClockRead = 32;
+
 }  // namespace
 
 // ---- hosts ----------------------------------------------------------------------------
@@ -33,17 +76,8 @@ btTransform PhysicsWorld::framePose(const GameObject& o, bool& ok) const {
     return ok ? toBt(p, q) : btTransform::getIdentity();
 }
 
-bool PhysicsWorld::shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr<btCollisionShape>& out) {
-    Collider::ShapeDesc d;
-    std::string why;
-    if (!c.describeShape(glm::abs(scale), d, why)) {
-        diagnostic("physics: " + where(c) + ": " + why + "; the collider is left out of the physics world");
-        c.rejected_ = true;
-        return false;
-    }
-    // Colliders of the same shape and size share one Bullet shape (a volley of
-    // shells is one sphere): Bullet never changes a shape it is given, and the
-    // step then reads one shape instead of one per body.
+template <class Desc>
+ShapeKey PhysicsWorld::keyOf(const Desc& d) {
     ShapeKey key{};
     key.shape = static_cast<int>(d.shape);
     switch (d.shape) {
@@ -58,6 +92,29 @@ bool PhysicsWorld::shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr
             key.axis = d.axis;
             break;
     }
+    return key;
+}
+
+// The versions of o's transform and those above it, summed: they only grow,
+// so an unchanged sum means no transform on the way up was written.
+static uint64_t chainVersions(const GameObject& o) {
+    uint64_t sum = 0;
+    for (const GameObject* p = &o; p; p = p->parent()) sum += p->transform().version();
+    return sum;
+}
+
+bool PhysicsWorld::shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr<btCollisionShape>& out) {
+    Collider::ShapeDesc d;
+    std::string why;
+    if (!c.describeShape(glm::abs(scale), d, why)) {
+        diagnostic("physics: " + where(c) + ": " + why + "; the collider is left out of the physics world");
+        c.rejected_ = true;
+        return false;
+    }
+    // Colliders of the same shape and size share one Bullet shape (a volley of
+    // shells is one sphere): Bullet never changes a shape it is given, and the
+    // step then reads one shape instead of one per body.
+    const ShapeKey key = keyOf(d);
     std::weak_ptr<btCollisionShape>& cached = shapeCache_[key];
     if ((out = cached.lock())) return true;
     btCollisionShape* made = nullptr;
@@ -125,10 +182,11 @@ void PhysicsWorld::buildStatic(Collider& c) {
     std::shared_ptr<btCollisionShape> shape;
     if (!shapeFor(c, scale, shape)) return;
 
+    auto* cc = dynamic_cast<CharacterController*>(&c);
+
     auto* h = new Host;
     hosts_.insert(h);
     ++hostCount_;
-    auto* cc = dynamic_cast<CharacterController*>(&c);
     h->kind = cc ? Host::Kind::Character : Host::Kind::Static;
     h->frame = &o;
     h->moving = cc || slot(o).moved;
@@ -146,6 +204,160 @@ void PhysicsWorld::buildStatic(Collider& c) {
     c.child_ = 0;
     addToBullet(*h, h->moving ? kMovingGroup : kStaticGroup, h->moving ? kAllGroups : kMovingGroup);
     slot(o).hosts.push_back(h);
+}
+
+// ---- colliders built ahead for an asynchronous load -----------------------------------
+
+bool PhysicsWorld::prepareScene(const std::vector<std::unique_ptr<GameObject>>& built,
+                                std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    if (stagedReady_) return true;
+    // First the hosts and their Bullet objects, out of the world...
+    while (stagedObjects_ < built.size()) {
+        if (stagedObjects_ % kItemsPerClockRead == 0 && Clock::now() >= deadline) return false;
+        stageObject(*built[stagedObjects_++]);
+    }
+    if (!stagedShuffled_) {
+        std::shuffle(stagedOrder_.begin(), stagedOrder_.end(), std::minstd_rand(kStagingSeed));
+        stagedShuffled_ = true;
+    }
+    // ...then into its resting tree.
+    while (stagedInserted_ < stagedOrder_.size()) {
+        if (stagedInserted_ % kItemsPerClockRead == 0 && Clock::now() >= deadline) return false;
+        insertStaged(*stagedOrder_[stagedInserted_++]);
+    }
+    stagedReady_ = true;
+    return true;
+}
+
+void PhysicsWorld::stageObject(GameObject& o) {
+    // What would be a static collider: an enabled collider, no character, on an
+    // object that will be active, under no body. Anything else (and anything
+    // refused) is built at the first flush as always.
+    if (!willBeActive(o) || bodyAbove(o)) return;
+    for (const auto& comp : o.components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (!c || !c->enabled() || dynamic_cast<CharacterController*>(c)) continue;
+        bool ok;
+        const btTransform pose = framePose(o, ok);
+        const glm::vec3 scale = o.transform().lossyScale();
+        Collider::ShapeDesc d;
+        std::string why;
+        if (!ok || !c->describeShape(glm::abs(scale), d, why)) continue;
+        std::shared_ptr<btCollisionShape> shape;
+        if (!shapeFor(*c, scale, shape)) continue;
+
+        auto* h = new Host;
+        hosts_.insert(h);
+        h->staged = true;
+        h->stagedFor = c;
+        h->kind = Host::Kind::Static;
+        h->frame = &o;
+        h->offset = btTransform(btQuaternion::getIdentity(), toBt(glm::abs(scale) * c->center()));
+        h->object = std::make_unique<btCollisionObject>();
+        h->object->setCollisionShape(shape.get());
+        h->object->setUserPointer(h);
+        h->object->setUserIndex(-1);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        h->object->setCollisionFlags(flags);
+        h->object->setWorldTransform(pose * h->offset);
+        h->shapes.push_back(std::move(shape));
+        h->stagedKey = keyOf(d);
+        h->stagedParent = o.parent();
+        h->stagedVersions = chainVersions(o);
+        // Colliders on one object never report against each other.
+        SlotInfo& s = slot(o);
+        for (Host* other : s.hosts) {
+            h->object->setIgnoreCollisionCheck(other->object.get(), true);
+            other->object->setIgnoreCollisionCheck(h->object.get(), true);
+        }
+        s.hosts.push_back(h);
+        staged_[c] = h;
+        stagedOrder_.push_back(h);
+    }
+}
+
+void PhysicsWorld::insertStaged(Host& h) {
+    // In no group and with no mask: no pair, query or sweep sees it.
+    bullet_.world.addCollisionObject(h.object.get(), 0, 0);
+    h.object->setActivationState(ISLAND_SLEEPING);
+    restInFixedSet(bullet_.broadphase, h.object->getBroadphaseHandle());
+}
+
+bool PhysicsWorld::takeStaged(Collider& c) {
+    const auto it = staged_.find(&c);
+    if (it == staged_.end()) return false;
+    Host* h = it->second;
+    staged_.erase(it);
+    // Taken only if it is what buildStatic would make now: the collider, its
+    // object and its pose may have changed since (an awake moving it). A pose
+    // is unchanged while no transform on the way up was written.
+    GameObject& o = c.gameObject();
+    const glm::vec3 scale = glm::abs(o.transform().lossyScale());
+    Collider::ShapeDesc d;
+    std::string why;
+    const bool trigger = (h->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    SlotInfo* s = findSlot(o);
+    btBroadphaseProxy* proxy = h->object->getBroadphaseHandle();
+    if (!proxy || h->frame != &o || h->stagedParent != o.parent() || h->stagedVersions != chainVersions(o) || !s ||
+        s->moved || trigger != c.isTrigger() || !c.describeShape(scale, d, why) || !(keyOf(d) == h->stagedKey) ||
+        !(h->offset.getOrigin() == toBt(scale * c.center()))) {
+        dropStaged(h);
+        return false;
+    }
+    h->staged = false;
+    h->stagedFor = nullptr;
+    h->colliders = {&c};
+    h->object->setUserIndex(static_cast<int>(c.id_));
+    proxy->m_collisionFilterGroup = kStaticGroup;
+    proxy->m_collisionFilterMask = kMovingGroup;
+    c.host_ = h;
+    c.child_ = 0;
+    ++hostCount_;
+    stagedTaken_ = true;
+    return true;
+}
+
+void PhysicsWorld::dropStaged(Host* h) {
+    if (h->stagedFor) staged_.erase(h->stagedFor);
+    removeHost(h);
+}
+
+void PhysicsWorld::dropAllStaged() {
+    auto left = std::move(staged_);
+    staged_.clear();
+    for (auto& [c, h] : left) {
+        h->stagedFor = nullptr;
+        removeHost(h);
+    }
+    stagedOrder_.clear();
+    stagedObjects_ = stagedInserted_ = 0;
+    stagedShuffled_ = stagedReady_ = stagedLive_ = false;
+}
+
+void PhysicsWorld::preparedSceneDropped() { dropAllStaged(); }
+
+void PhysicsWorld::findPairsOfMoving() {
+    // A moving object finds its pairs when it is added or moves; one that was
+    // added before static objects got their groups, and keeps still, is told of
+    // them here, as Bullet would have on adding them.
+    struct Finder final : btBroadphaseAabbCallback {
+        btBroadphaseProxy* self = nullptr;
+        btOverlappingPairCache* cache = nullptr;
+        bool process(const btBroadphaseProxy* p) override {
+            if (p != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(p));
+            return true;
+        }
+    } finder;
+    finder.cache = bullet_.world.getPairCache();
+    for (Host* h : hosts_) {
+        if (!h->moving || h->staged) continue;
+        btBroadphaseProxy* p = h->object->getBroadphaseHandle();
+        if (!p) continue;
+        finder.self = p;
+        bullet_.broadphase.aabbTest(p->m_aabbMin, p->m_aabbMax, finder);
+    }
 }
 
 void PhysicsWorld::rebuildBody(Rigidbody& rb) {
@@ -360,10 +572,10 @@ void PhysicsWorld::removeHost(Host* h) {
     if (h->queuedMoved) movedBodies_.erase(std::remove(movedBodies_.begin(), movedBodies_.end(), h), movedBodies_.end());
     if (auto* rb = btRigidBody::upcast(h->object.get()))
         bullet_.world.removeRigidBody(rb);
-    else
+    else if (h->object->getBroadphaseHandle())  // a staged host may not be in Bullet yet
         bullet_.world.removeCollisionObject(h->object.get());
     hosts_.erase(h);
-    --hostCount_;
+    if (!h->staged) --hostCount_;
     delete h;
 }
 

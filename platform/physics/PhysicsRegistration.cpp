@@ -35,6 +35,8 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
 }
 
 void PhysicsWorld::colliderDisabled(Collider& c) {
+    if (!staged_.empty())
+        if (const auto it = staged_.find(&c); it != staged_.end()) dropStaged(it->second);
     if (!c.id_) return;
     // Every reported trigger overlap of this collider ends now. The leave goes
     // to the other side only: the scripts of this collider's object are the ones
@@ -79,6 +81,16 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 
 void PhysicsWorld::bodyEnabled(Rigidbody& b) {
     b.inWorld_ = true;
+    // Colliders staged as static under a body that came up are the body's.
+    if (!staged_.empty()) {
+        std::vector<GameObject*> stack{&b.gameObject()};
+        while (!stack.empty()) {
+            GameObject* n = stack.back();
+            stack.pop_back();
+            if (SlotInfo* s = findSlot(*n)) dropStagedOn(*s);
+            for (GameObject* ch : n->children()) stack.push_back(ch);
+        }
+    }
     markBodyDirty(b);
     // A body inside another body's hierarchy takes its colliders from it.
     for (GameObject* o = b.gameObject().parent(); o; o = o->parent())

@@ -68,7 +68,27 @@ void PhysicsWorld::sceneUnloading() {
     particleHits_.clear();
 }
 
-void PhysicsWorld::sceneLoaded() { unloading_ = false; }
+void PhysicsWorld::sceneLoaded() {
+    unloading_ = false;
+    if (staged_.empty() && stagedOrder_.empty()) return;
+    // Switched in: what was staged for a collider that did not come up with the
+    // scene (disabled, or on an inactive object) goes; the rest waits for the
+    // first flush, which builds the enabled colliders.
+    for (auto it = staged_.begin(); it != staged_.end();) {
+        if (it->first->id_) {
+            ++it;
+            continue;
+        }
+        Host* h = it->second;
+        it = staged_.erase(it);
+        h->stagedFor = nullptr;
+        removeHost(h);
+    }
+    stagedOrder_.clear();
+    stagedObjects_ = stagedInserted_ = 0;
+    stagedShuffled_ = stagedReady_ = false;
+    stagedLive_ = !staged_.empty();
+}
 
 // ---- flush: transforms and rebuilds ------------------------------------------------------
 
@@ -77,6 +97,12 @@ void PhysicsWorld::flush() {
     flushing_ = true;
     syncTransforms();
     rebuildDirty();
+    if (stagedTaken_) {
+        stagedTaken_ = false;
+        findPairsOfMoving();
+    }
+    // Staged objects not taken by now are not wanted.
+    if (stagedLive_) dropAllStaged();
     flushing_ = false;
 }
 
@@ -92,7 +118,9 @@ void PhysicsWorld::syncObject(GameObject& changed) {
     while (!stack.empty()) {
         GameObject* n = stack.back();
         stack.pop_back();
-        if (SlotInfo* s = findSlot(*n)) {
+        SlotInfo* s = findSlot(*n);
+        if (s && !staged_.empty()) s = dropStagedOn(*s);
+        if (s) {
             s->moved = true;
             const auto hosts = s->hosts;
             for (Host* h : hosts) updateHostPose(*h);
@@ -104,6 +132,18 @@ void PhysicsWorld::syncObject(GameObject& changed) {
         for (GameObject* ch : n->children())
             if (ch->activeInHierarchy()) stack.push_back(ch);
     }
+}
+
+PhysicsWorld::SlotInfo* PhysicsWorld::dropStagedOn(SlotInfo& s) {
+    // An object moved before its staged colliders were taken: they are built at
+    // the new pose by the flush, as for an object with nothing built yet.
+    bool had = false;
+    for (size_t i = s.hosts.size(); i-- > 0;)
+        if (i < s.hosts.size() && s.hosts[i]->staged) {
+            had = true;
+            dropStaged(s.hosts[i]);
+        }
+    return had && s.hosts.empty() && s.attached.empty() && !s.moved ? nullptr : &s;
 }
 
 void PhysicsWorld::updateHostPose(Host& h) {
@@ -150,6 +190,7 @@ void PhysicsWorld::rebuildDirty() {
         for (auto& r : cols) {
             Collider* c = r.get();
             if (!c || !c->id_ || c->host_ || c->rejected_) continue;
+            if (!staged_.empty() && takeStaged(*c)) continue;  // built ahead, still as it is
             if (dynamic_cast<CharacterController*>(c)) {
                 buildStatic(*c);
             } else if (Rigidbody* rb = c->attachedRigidbody()) {

@@ -44,6 +44,14 @@ class ParticleSystem;
 class Rigidbody;
 class VehicleController;
 
+// The key of a shape in the world's shape cache: kind, axis and sizes.
+struct ShapeKey {
+    int shape = 0;
+    int axis = 0;
+    std::array<float, 3> dims{};
+    auto operator<=>(const ShapeKey&) const = default;
+};
+
 // A Bullet collision object and the colliders it carries (internal). A body's
 // host is also its motion state: the pose Bullet hands back after a step and
 // what the write-back reads next to it share one allocation.
@@ -59,6 +67,10 @@ struct Host final : btMotionState {
     bool queuedMoved = false;
     Kind kind = Kind::Static;
     bool moving = false;   // in the moving group
+    // Built ahead for a scene not switched in yet: in no filter group (nothing
+    // touches or finds it), not counted, carrying no collider until that
+    // collider, enabled in the new scene, takes it (see prepareScene).
+    bool staged = false;
     btQuaternion writtenRotation{0, 0, 0, 0};  // Body: the rotation last written to the transform
     Rigidbody* body = nullptr;    // Body, Follower
     Host* owner = nullptr;        // Follower: the body's host
@@ -66,6 +78,10 @@ struct Host final : btMotionState {
     std::unique_ptr<btCollisionObject> object;
     std::vector<std::shared_ptr<btCollisionShape>> shapes;  // leaves may be shared with other hosts
     std::vector<Collider*> colliders;  // by child index; nullptr where one left
+    Collider* stagedFor = nullptr;     // staged: the collider it waits for (never dereferenced)
+    ShapeKey stagedKey;                // staged: as built, to tell whether it still fits
+    GameObject* stagedParent = nullptr;
+    uint64_t stagedVersions = 0;
     std::vector<Host*> followers;      // Body
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
@@ -81,6 +97,13 @@ public:
     void physicsStep(float dt) override;
     void sceneUnloading() override;
     void sceneLoaded() override;
+    // Builds the static colliders of an asynchronous load's objects ahead, a
+    // slice per call: Bullet objects put straight into the broadphase's resting
+    // tree, in no filter group. At the switch each collider, if still as it was
+    // built, takes its object at the first flush; the rest are dropped.
+    bool prepareScene(const std::vector<std::unique_ptr<GameObject>>& built,
+                      std::chrono::steady_clock::time_point deadline) override;
+    void preparedSceneDropped() override;
 
     glm::vec3 gravity() const;
     void setGravity(const glm::vec3& g);
@@ -163,6 +186,13 @@ private:
     void promoteToMoving(Host& h);
     void rebuildDirty();
     void buildStatic(Collider& c);
+    void stageObject(GameObject& o);
+    void insertStaged(Host& h);
+    bool takeStaged(Collider& c);
+    void dropStaged(Host* h);
+    void dropAllStaged();
+    SlotInfo* dropStagedOn(SlotInfo& s);
+    void findPairsOfMoving();
     void rebuildBody(Rigidbody& b);
     void addToBullet(Host& h, int group, int mask);
     void removeHost(Host* h);
@@ -182,6 +212,8 @@ private:
     Pair* findPair(uint64_t key);
     void erasePair(uint64_t key);
     void queuePair(uint64_t key, Pair& p);
+    template <class Desc>
+    static ShapeKey keyOf(const Desc& d);  // d: a Collider::ShapeDesc
     bool shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr<btCollisionShape>& out);
     btTransform framePose(const GameObject& o, bool& ok) const;
     void contactQuery(btCollisionObject& probe, LayerMask mask, QueryTriggers triggers,
@@ -189,12 +221,6 @@ private:
 
     Engine& engine_;
     BulletWorld bullet_;
-    struct ShapeKey {
-        int shape = 0;
-        int axis = 0;
-        std::array<float, 3> dims{};
-        auto operator<=>(const ShapeKey&) const = default;
-    };
     std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapeCache_;
     size_t shapeCacheLive_ = 0;
     std::unordered_set<Host*> hosts_;  // owner
@@ -220,6 +246,16 @@ private:
     glm::vec3 gravity_{0, kDefaultGravity, 0};
     bool unloading_ = false;
     bool flushing_ = false;
+
+    // Colliders of a pending asynchronous load, built ahead (see prepareScene).
+    std::unordered_map<const Collider*, Host*> staged_;
+    std::vector<Host*> stagedOrder_;  // in the order they go into Bullet
+    size_t stagedObjects_ = 0;        // built objects looked at so far
+    size_t stagedInserted_ = 0;       // stagedOrder_ put into Bullet so far
+    bool stagedShuffled_ = false;
+    bool stagedReady_ = false;
+    bool stagedLive_ = false;         // switched in: the next flush settles what is left
+    bool stagedTaken_ = false;        // a flush gave staged objects their filter groups
 };
 
 }  // namespace tri

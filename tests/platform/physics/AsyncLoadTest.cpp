@@ -1,0 +1,117 @@
+// Colliders of a scene loaded asynchronously: built ahead of the switch, in the
+// world from the new scene's first step exactly as a synchronous load puts them.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "PhysicsFixture.h"
+
+namespace tri::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A build list: 0 an empty scene, 1 the level below, 2 a big flat level.
+// The level: a character standing inside a trigger gate (the character first,
+// so it is added before the gate), a wall, a crate moved in awake and a box
+// that starts disabled.
+struct AsyncDir {
+    fs::path dir = fs::temp_directory_path() / ("triform-async-physics-" + std::to_string(::getpid()));
+    AsyncDir() {
+        fs::create_directories(dir);
+        write("empty.json", R"({"objects": []})");
+        write("level.json", R"({"objects": [
+            {"name": "Hero", "position": [0, 1, 0], "components": [{"type": "CharacterController"}]},
+            {"name": "Gate", "position": [0, 1, 0], "components": [
+                {"type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true}, {"type": "Listener"}]},
+            {"name": "Wall", "position": [10, 0, 0], "components": [{"type": "BoxCollider", "size": [1, 3, 8]}]},
+            {"name": "Off", "position": [-10, 0, 0], "components": [{"type": "BoxCollider", "enabled": false}]}
+        ]})");
+        std::string big = R"({"objects": [)";
+        for (int i = 0; i < 3000; ++i)
+            big += (i ? "," : "") + std::string(R"({"name": "B)") + std::to_string(i) + R"(", "position": [)" +
+                   std::to_string(i % 50) + ", 0, " + std::to_string(i / 50) +
+                   R"(], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}]})";
+        write("big.json", big + "]}");
+        write("build.json", R"({"scenes": [{"name": "empty", "file": "empty.json"},
+            {"name": "level", "file": "level.json"}, {"name": "big", "file": "big.json"}]})");
+    }
+    ~AsyncDir() { fs::remove_all(dir); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+};
+
+// Runs frames until the load is done (or failed); one physics step per frame.
+void finish(Engine& e, AsyncLoad& load) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!load.isDone() && !load.failed() && std::chrono::steady_clock::now() < deadline) e.runFrame(0.02);
+}
+
+TEST(AsyncPhysics, AsyncLoadedCollidersAreInTheWorldAsASynchronousLoadPutsThem) {
+    AsyncDir d;
+    // The same scene loaded synchronously: what the first step sees.
+    Engine sync({{}, d.dir / "build.json", 0});
+    ASSERT_TRUE(sync.loadSceneNow(1));
+    sync.runFrame(0.02);
+    auto& syncWorld = PhysicsWorld::of(sync);
+    const size_t hosts = syncWorld.hostCount();
+    const int objects = syncWorld.bullet().getNumCollisionObjects();
+    EXPECT_EQ(hosts, 3u);  // the character, the gate, the wall
+    ASSERT_EQ(sync.findPath("Gate")->getComponent<Listener>()->enters, 1);
+
+    Engine e({{}, d.dir / "build.json", 0});
+    ASSERT_TRUE(e.loadSceneNow(0));
+    auto load = e.loadSceneAsync(1);
+    auto& world = PhysicsWorld::of(e);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!load->isDone() && !load->failed() && std::chrono::steady_clock::now() < deadline) {
+        e.runFrame(0.02);
+        if (load->isDone()) break;
+        // Nothing of the new scene is counted or found before the switch.
+        EXPECT_EQ(world.hostCount(), 0u);
+        EXPECT_TRUE(world.overlapSphere({0, 1, 0}, 5, LayerMask{}, QueryTriggers::Include).empty());
+    }
+    ASSERT_TRUE(load->isDone());
+    // The switch frame ran the first step: the gate told of the character.
+    Listener* gate = e.findPath("Gate")->getComponent<Listener>();
+    EXPECT_EQ(gate->enters, 1);
+    EXPECT_EQ(gate->log, std::vector<std::string>{"enter:Hero"});
+    EXPECT_EQ(world.hostCount(), hosts);
+    EXPECT_EQ(world.bullet().getNumCollisionObjects(), objects);
+    EXPECT_EQ(world.overlapSphere({10, 0, 0}, 0.5f, LayerMask{}, QueryTriggers::Ignore).size(), 1u);
+    EXPECT_TRUE(world.overlapSphere({-10, 0, 0}, 0.5f, LayerMask{}, QueryTriggers::Include).empty());
+    e.runFrames(3, 0.02);
+    EXPECT_EQ(gate->enters, 1);
+    EXPECT_EQ(gate->exits, 0);
+}
+
+TEST(AsyncPhysics, AReplacedAsyncLoadLeavesNoBulletObjectBehind) {
+    AsyncDir d;
+    Engine e({{}, d.dir / "build.json", 0});
+    ASSERT_TRUE(e.loadSceneNow(1));
+    e.runFrame(0.02);
+    auto& world = PhysicsWorld::of(e);
+    const size_t hosts = world.hostCount();
+    const int objects = world.bullet().getNumCollisionObjects();
+    auto load = e.loadSceneAsync(2);
+    // Frames until the big level's colliders are being built ahead.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (world.bullet().getNumCollisionObjects() == objects && !load->isDone() &&
+           std::chrono::steady_clock::now() < deadline)
+        e.runFrame(0.02);
+    ASSERT_FALSE(load->isDone());
+    ASSERT_GT(world.bullet().getNumCollisionObjects(), objects);
+    EXPECT_EQ(world.hostCount(), hosts);
+    EXPECT_EQ(e.findPath("Gate")->getComponent<Listener>()->enters, 1);
+
+    auto other = e.loadSceneAsync(0);  // replaces the pending load
+    EXPECT_EQ(world.bullet().getNumCollisionObjects(), objects);
+    EXPECT_EQ(world.hostCount(), hosts);
+    finish(e, *other);
+    ASSERT_TRUE(other->isDone());
+    EXPECT_EQ(world.bullet().getNumCollisionObjects(), 0);
+    EXPECT_EQ(world.hostCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tri::test
