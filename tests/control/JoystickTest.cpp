@@ -178,6 +178,22 @@ TEST(Joystick, AHoldingTouchWhoseIndexIsGoneReleasesTheKnobWithoutAStop) {
     EXPECT_EQ(w.clips.playing(), "idle");
 }
 
+TEST(Joystick, TheKnobFollowsTheTouchThatGrabbedItWhileTheEdgeTestReadsTouchZero) {
+    JoystickWorld w;
+    w.source().touchBegan(0, {600, 900});        // touch 0, off the knob
+    w.source().touchBegan(1, w.offset(0.02f));   // touch 1 grabs the knob
+    w.frame();
+    ASSERT_EQ(w.js->touchToWatch, 1);
+    w.source().touchMoved(1, w.offset(0.045f));
+    w.frame();
+    EXPECT_NEAR(w.knobAt().x, w.js->joystickOrigionalpos.x + 0.045f, 1e-5f);
+    // Touch 0 reaching the screen's width releases the knob though touch 1 holds it.
+    w.source().touchMoved(0, {1000, 900});
+    w.frame();
+    EXPECT_FALSE(state::joystick::isJoyStickTouched);
+    EXPECT_EQ(w.knobAt(), w.js->joystickOrigionalpos);
+}
+
 TEST(Joystick, ASpecialMoveSuppressesClipsAndFootstepsButNotMovement) {
     JoystickWorld w;
     state::joystick::joyR = true;
