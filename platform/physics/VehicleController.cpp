@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/physics/BulletMath.h"
+#include "platform/physics/DrivingControl.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -49,6 +51,14 @@ private:
 float input(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
 float tuningValue(float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
 
+// Moves `from` towards `to` by at most `step`.
+float approach(float from, float to, float step) {
+    if (from < to) return std::min(to, from + step);
+    return std::max(to, from - step);
+}
+
+bool keyHeld(const Input& in, Key a, Key b) { return in.key(a) || in.key(b); }
+
 }  // namespace
 
 VehicleController::VehicleController() = default;
@@ -84,6 +94,39 @@ float VehicleController::speed() const {
     return glm::length(v - up * glm::dot(v, up)) * 3.6f;  // m/s to km/h
 }
 
+float VehicleController::forwardSpeed() const {
+    const Rigidbody* rb = gameObject().getComponent<Rigidbody>();
+    if (!rb || !rb->host_) return 0;
+    return glm::dot(rb->velocity(), rb->rotation() * glm::vec3(0, 0, 1)) * 3.6f;
+}
+
+void VehicleController::readDriver(float dt) {
+    const DrivingControls& controls = DrivingControls::of(engine());
+    const Input& in = Input::of(engine());
+    const bool keys = driverInput && !in.isPhone();
+    const bool accelerator = controls.held(DrivingInput::Accelerator, *this) || (keys && keyHeld(in, Key::Up, Key::W));
+    const bool pedal = controls.held(DrivingInput::Brake, *this) || (keys && keyHeld(in, Key::Down, Key::S));
+    const bool left = controls.held(DrivingInput::SteerLeft, *this) || (keys && keyHeld(in, Key::Left, Key::A));
+    const bool right = controls.held(DrivingInput::SteerRight, *this) || (keys && keyHeld(in, Key::Right, Key::D));
+
+    float targetThrottle = accelerator ? 1.0f : 0.0f;
+    driverBrake = 0;
+    if (pedal) {
+        const float limit = std::isfinite(reverseBelow) ? reverseBelow : 0.0f;
+        if (forwardSpeed() > limit) {
+            driverBrake = 1;
+            targetThrottle = 0;
+        } else {
+            targetThrottle = -1;
+        }
+    }
+    const float targetSteering = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    // From rest to full (0 to 1) takes inputEaseTime; 0 or a bad value: at once.
+    const float step = std::isfinite(inputEaseTime) && inputEaseTime > 0 ? dt / inputEaseTime : 2.0f;
+    driverThrottle = approach(std::isfinite(driverThrottle) ? driverThrottle : 0, targetThrottle, step);
+    driverSteering = approach(std::isfinite(driverSteering) ? driverSteering : 0, targetSteering, step);
+}
+
 int VehicleController::wheelsOnGround() const {
     if (!vehicle_) return 0;
     int n = 0;
@@ -92,7 +135,7 @@ int VehicleController::wheelsOnGround() const {
     return n;
 }
 
-void VehicleController::prestep(float) {
+void VehicleController::prestep(float dt) {
     Rigidbody* rb = gameObject().getComponent<Rigidbody>();
     btRigidBody* body = rb && rb->host_ ? btRigidBody::upcast(rb->host_->object.get()) : nullptr;
     if (body != chassis_) {
@@ -125,9 +168,13 @@ void VehicleController::prestep(float) {
         }
     }
     if (!vehicle_) return;
+    currentSpeed = speed();
+    readDriver(dt);
 
     const bool held = handBrakeHeld();
-    const float t = input(throttle, -1, 1), b = input(brake, 0, 1), s = input(steering, -1, 1);
+    const float t = input(input(throttle, -1, 1) + driverThrottle, -1, 1);
+    const float b = std::max(input(brake, 0, 1), driverBrake);
+    const float s = input(input(steering, -1, 1) + driverSteering, -1, 1);
     // The brake pedal and the hand brake both cut the engine: Bullet's wheels
     // brake only while they are not driven.
     const float engineForce = (held || b > 0) ? 0.0f : t * std::max(0.0f, std::isfinite(maxMotorForce) ? maxMotorForce : 0.0f);
