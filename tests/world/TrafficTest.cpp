@@ -155,6 +155,26 @@ TEST(AgentTraffic, WithoutAPathForTheFormItStandsStill) {
     EXPECT_GT(positionOf(shortList).z, 0.0f);
 }
 
+// A path follower with a kinematic body is moved by its transform alone:
+// gravity and the body it pushes aside do not take it off its path.
+TEST(AgentTraffic, AKinematicBodyFollowsThePathExactly) {
+    World w;
+    PathTraffic& p = makePath(w, "Path", {{0, 1, 20}, {0, 1, -20}});
+    AgentTraffic& car = makeVehicle(w, {0, 1, 0}, {&p, &p, &p});
+    auto& body = car.gameObject().addComponent<Rigidbody>();
+    body.setKinematic(true);
+    car.gameObject().addComponent<BoxCollider>().setSize({2, 1.5f, 4});
+    GameObject& crate = w.engine.createObject("Crate");
+    crate.transform().setPosition({0, 1, 6});
+    crate.addComponent<BoxCollider>();
+    crate.addComponent<Rigidbody>().setUseGravity(false);
+    w.run(2);
+    EXPECT_NEAR(positionOf(car).z, 10.0f, 0.1f);
+    EXPECT_FLOAT_EQ(positionOf(car).y, 1.0f);
+    EXPECT_FLOAT_EQ(positionOf(car).x, 0.0f);
+    EXPECT_GT(crate.transform().position().z, 6.5f);  // pushed out of the way
+}
+
 TEST(People, PacesBetweenItsStartAndAlmostFiveUnitsOn) {
     World w;
     GameObject& walker = w.engine.createObject("Walker");
