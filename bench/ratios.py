@@ -41,6 +41,8 @@ GOALS = [
      "BM_DelayedDestroy/0/iterations:300/manual_time", 1.2),
     ("1,000 spawns and destroys among 10,000 roots vs none", "BM_SpawnDestroy/roots/10000/iterations:100/manual_time",
      "BM_SpawnDestroy/roots/0/iterations:100/manual_time", 1.2),
+    ("street frame per agent: 10,000 path followers vs 100", "BM_Street/10000/manual_time[per_item]",
+     "BM_Street/100/manual_time[per_item]", 1.5),
 ]
 
 

@@ -118,6 +118,10 @@ inline constexpr CompletionRow CompletionTable[] = {
     {1, 1, 2}, {2, 1, 3}, {2, 2, 4}, {2, 2, 5}, {2, 3, 6},
     {2, 3, 7}, {3, 3, 8}, {3, 3, 9}, {3, 3, 10}, {3, 3, 11},
 };
+// The scenes whose chase briefing the robbers' opening sets (Robber): the
+// chase, and the shoot-down before the hideout; others keep the panel's text.
+inline constexpr Range ChaseText{4, 6};
+inline constexpr Range ShootDownCarText{7, 9};
 }  // namespace scenes
 
 namespace logLines {

@@ -1,0 +1,19 @@
+#include "world/ParticlDetec.h"
+
+#include "platform/engine/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace tri::game {
+
+void ParticlDetec::update() {
+    const glm::vec3 centre = transform().position();
+    for (tri::Collider* c : tri::Physics::overlapSphere(engine(), centre, radius))
+        if (auto* body = c->gameObject().getComponent<tri::Rigidbody>())
+            body->addExplosionForce(power, centre, radius, kUpwardsModifier);
+}
+
+TRI_REGISTER(ParticlDetec)
+
+}  // namespace tri::game

@@ -1,0 +1,7 @@
+#include "world/PathTraffic.h"
+
+namespace tri::game {
+
+TRI_REGISTER(PathTraffic)
+
+}  // namespace tri::game

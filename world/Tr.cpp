@@ -1,0 +1,7 @@
+#include "world/Tr.h"
+
+namespace tri::game {
+
+TRI_REGISTER(Tr)
+
+}  // namespace tri::game
