@@ -58,6 +58,8 @@ bool PhysicsWorld::shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr
             key.axis = d.axis;
             break;
     }
+    noteShapeThickness(d.shape == Collider::Shape::Box ? 2 * std::min({d.halfExtents.x, d.halfExtents.y, d.halfExtents.z})
+                                                       : 2 * d.radius);
     std::weak_ptr<btCollisionShape>& cached = shapeCache_[key];
     if ((out = cached.lock())) return true;
     btCollisionShape* made = nullptr;

@@ -222,6 +222,7 @@ void PhysicsWorld::physicsStep(float dt) {
     gContactEndedCallback = nullptr;
     gStepping = nullptr;
 
+    sweepFastTriggers();
     writeBack();
     stepParticles(dt);
     collectEvents();
