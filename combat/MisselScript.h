@@ -7,8 +7,8 @@
 //
 // Edge cases: on an "enemy" body it stops without exploding and stays where it
 // is, still visible. It needs a solid (non-trigger) collider to hear
-// collisions: a kinematic Rigidbody on the missile makes it a moving body that
-// reports against static walls.
+// collisions; moved by its script, that collider reports against static walls
+// and bodies alike.
 //
 // The designer provides `explosion` and `missleparticle`, and a MeshRenderer on
 // the missile's object.

@@ -6,6 +6,7 @@
 #include "combat/NRange.h"
 #include "combat/NamedScript.h"
 #include "platform/anim/Animation.h"
+#include "platform/audio/Audio.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/combat/CombatFixture.h"
 
@@ -274,6 +275,62 @@ TEST_F(RangeScene, TheFighterTurnsToThePlayerForOneSecondOnlyWhileTheGunsKeepFir
     const int at1s = bullets();
     seconds(1);
     EXPECT_GT(bullets(), at1s);
+}
+
+TEST_F(FighterScene, TheUnstartedStateLoopAndFailTimelineDoWhatTheDesignerWouldStartThemFor) {
+    struct Case {
+        BasicAI2::State state;
+        const char* clip;
+    };
+    const Case cases[] = {{BasicAI2::State::CHASE, "run"}, {BasicAI2::State::IDLE, "idle"},
+                          {BasicAI2::State::NONE, "death"}, {BasicAI2::State::PETROL, nullptr}};
+    for (const Case& c : cases) {
+        loadFighter("BasicAI2", 0.1f);
+        BasicAI2& ai = component<BasicAI2>("Fighter");
+        EXPECT_EQ(ai.runningSequences(&BasicAI2::FSM), 0);  // nothing starts it
+        ai.alive = true;
+        ai.state = c.state;
+        ai.startSequenceNamed("FSM");
+        frames(2);
+        Animation& model = component<Animation>("Fighter");
+        for (const char* clip : {"run", "idle", "death"})
+            EXPECT_EQ(model.isPlaying(clip), c.clip && std::string(clip) == c.clip) << clip;
+        ai.alive = false;
+        frames(2);
+        EXPECT_EQ(ai.runningSequences(&BasicAI2::FSM), 0);
+    }
+    component<BasicAI2>("Fighter").Gameover = &object("R2");
+    component<BasicAI2>("Fighter").startSequenceNamed("Fail");
+    seconds(2.9);
+    EXPECT_FALSE(active("R2"));
+    seconds(0.2);
+    EXPECT_TRUE(active("R2"));
+    EXPECT_TRUE(Audio::paused());
+    EXPECT_EQ(engine.timeScale(), 0.0f);
+}
+
+TEST_F(CombatScene, AWalkingFighterRunsWhileThePlayerIsInItsRangeAndIdlesOutside) {
+    load(json::array({
+        {{"name", "Fighter"},
+         {"components", json::array({clipPlayer({"idle", "run"}), {{"type", "AgentTraffic"}, {"enabled", false}}})}},
+        {{"name", "Range"},
+         {"components", json::array({{{"type", "BoxCollider"}, {"size", {10, 4, 10}}, {"isTrigger", true}},
+                                     {{"type", "EnemyRange"}, {"Enemy", "Fighter"}}})}},
+        {{"name", "Hero"}, {"tag", "Player"}, {"position", {0, 0, 40}}, {"components", json::array({{{"type", "BoxCollider"}}})}},
+        {{"name", "Crate"}, {"position", {0, 0, 40}}, {"components", json::array({{{"type", "BoxCollider"}}})}},
+    }));
+    struct Step {
+        const char* who;
+        float z;
+        bool walking;
+    };
+    const Step steps[] = {{"Crate", 0, false}, {"Hero", 0, true}, {"Hero", 40, false}, {"Hero", 2, true}};
+    for (const Step& s : steps) {
+        object(s.who).transform().setPosition({0, 0, s.z});
+        frames(1);
+        EXPECT_EQ(requireNamed(object("Fighter"), "AgentTraffic").enabled(), s.walking) << s.who << " " << s.z;
+        EXPECT_EQ(component<Animation>("Fighter").isPlaying(s.walking ? "run" : "idle"), s.who != std::string("Crate"));
+    }
 }
 
 }  // namespace
