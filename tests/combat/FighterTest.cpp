@@ -87,6 +87,7 @@ struct HitCase {
     float endFill;
     bool hitDeactivated;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class FighterHitRule : public FighterScene, public ::testing::WithParamInterface<HitCase> {};
 
@@ -148,17 +149,19 @@ TEST_F(FighterScene, ABasicAI2KillCountsThreeSecondsLaterOnceAndSilencesTheGunne
 }
 
 TEST_F(FighterScene, ABarLoweredToFiveHundredthsIsNotDeadAndItsCubeStaysPut) {
-    loadFighter("EnemyPuch", 0.95f);
-    object("Fighter").transform().setPosition({0, 1, 10});
-    frames(1);
-    EXPECT_EQ(object("Cubee").transform().position(), glm::vec3(0, 1, 10));
-    flyUntilStopped(launch("Fire"));
-    EXPECT_NEAR(fill("Bar"), 0.05f, 1e-6f);
-    object("Fighter").transform().setPosition({3, 1, 10});
-    frames(5);
-    EXPECT_EQ(object("Cubee").transform().position(), glm::vec3(0, 1, 10));
-    EXPECT_EQ(state::EnemyPuch::counter, 0);
-    EXPECT_FALSE(component<EnemyPuch>("Fighter").abc);
+    for (float damage : {0.95f, 0.99f}) {  // leaves 0.05, then 0.01
+        SCOPED_TRACE(damage);
+        loadFighter("EnemyPuch", damage);
+        EXPECT_EQ(object("Cubee").transform().position(), glm::vec3(0, 1, 10));
+        flyUntilStopped(launch("Fire"));
+        EXPECT_NEAR(fill("Bar"), 1 - damage, 1e-6f);
+        object("Fighter").transform().setPosition({3, 1, 10});
+        frames(5);
+        EXPECT_EQ(object("Cubee").transform().position(), glm::vec3(0, 1, 10));
+        EXPECT_EQ(state::EnemyPuch::counter, 0);
+        EXPECT_FALSE(component<EnemyPuch>("Fighter").abc);
+        EXPECT_TRUE(exists("Range"));
+    }
 }
 
 TEST_F(FighterScene, ATwoGunFighterKilledMidFireStopsFiringAndIsCountedInTheFrameOfDeath) {

@@ -99,6 +99,7 @@ struct RangeCase {
     int form;
     bool fires;
 };
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class GunnerRange : public ShooterScene, public ::testing::WithParamInterface<RangeCase> {};
 
