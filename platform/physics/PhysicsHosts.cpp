@@ -115,6 +115,8 @@ bool PhysicsWorld::shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr
     // shells is one sphere): Bullet never changes a shape it is given, and the
     // step then reads one shape instead of one per body.
     const ShapeKey key = keyOf(d);
+    noteShapeThickness(d.shape == Collider::Shape::Box ? 2 * std::min({d.halfExtents.x, d.halfExtents.y, d.halfExtents.z})
+                                                       : 2 * d.radius);
     std::weak_ptr<btCollisionShape>& cached = shapeCache_[key];
     if ((out = cached.lock())) return true;
     btCollisionShape* made = nullptr;

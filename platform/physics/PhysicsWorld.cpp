@@ -263,6 +263,7 @@ void PhysicsWorld::physicsStep(float dt) {
     gContactEndedCallback = nullptr;
     gStepping = nullptr;
 
+    sweepFastTriggers();
     writeBack();
     stepParticles(dt);
     collectEvents();

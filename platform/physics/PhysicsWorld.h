@@ -21,6 +21,7 @@
 // step), PhysicsRegistration.cpp, PhysicsHosts.cpp, PhysicsContacts.cpp,
 // PhysicsParticles.cpp, PhysicsQueries.cpp (see docs/physics.md).
 #include <array>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -161,6 +162,7 @@ private:
         int manifolds = 0;      // Bullet manifolds with points
         bool reported = false;  // the touch the scripts were told of
         bool queued = false;
+        bool swept = false;     // holds one contact found by a fast body's sweep, for one step
         glm::vec3 point{0}, normal{0};  // first contact: normal from b towards a
     };
     enum class EventKind : uint8_t { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
@@ -201,6 +203,12 @@ private:
     void markBodyDirty(Rigidbody& b);
     void attach(GameObject& child, Rigidbody& body);
     void writeBack();
+    // Fast trigger bodies (ContinuousTriggers.cpp): after Bullet's step, before
+    // the write-back, sweeps what moved farther than it and the thinnest shape
+    // are thick; a collider built notes its thickness.
+    void sweepFastTriggers();
+    void releaseSweptContacts();
+    void noteShapeThickness(float metres);
     void stepParticles(float dt);
     void collectEvents();
     void dispatchEvents();
@@ -237,6 +245,8 @@ private:
     std::unordered_map<uint64_t, Pair> pairs_;
     std::vector<uint64_t> queuedPairs_;
     std::vector<Event> events_;
+    std::vector<uint64_t> sweptPairs_;  // pairs holding a swept contact
+    float thinnestShape_ = std::numeric_limits<float>::infinity();
 
     std::vector<ParticleSystem*> playing_;
     std::vector<ParticleHit> particleHits_;

@@ -20,7 +20,12 @@ protected:
         const json lionClips = json::array({{{"name", "idle"}, {"length", 1}}, {{"name", "death"}, {"length", 2}, {"wrap", "clamp"}}});
         load(json::array({
                  {{"name", "Lion"}, {"components", json::array({{{"type", "Animation"}, {"clips", lionClips}, {"clip", "idle"}}})}},
-                 {{"name", "Shooter"}, {"components", json::array({{{"type", "ShooterScript"}}})}},
+                 {{"name", "Shooter"},
+                  {"components", json::array({{{"type", "ShooterScript"},
+                                               {"Bullet_Emitter", "Shooter/Emitter"},
+                                               {"Bullet", "Round"},
+                                               {"CAnvass", "Shooter/Flash"}}})},
+                  {"children", json::array({{{"name", "Emitter"}}, {{"name", "Flash"}, {"active", false}}})}},
                  {{"name", "IntroCam"}},
                  {{"name", "IntroProp"}, {"active", false}},
                  {{"name", "Hero"}, {"active", false}},
@@ -32,7 +37,10 @@ protected:
                                                {"stopshott", "Shooter"},
                                                {"Lion", "Lion"}}})}},
              }),
-             buildIndex);
+             buildIndex,
+             json::array({{{"name", "Round"},
+                           {"components", json::array({{{"type", "SphereCollider"}, {"radius", 0.05}, {"isTrigger", true}},
+                                                       {{"type", "Rigidbody"}, {"useGravity", false}}})}}}));
     }
     bool lionDies() { return component<Animation>("Lion").isPlaying("death"); }
     int shots() { return component<ShooterScript>("Shooter").shotsFired; }

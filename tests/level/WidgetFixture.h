@@ -23,8 +23,9 @@ protected:
     }
     ~WidgetScene() override { Audio::reset(); }
 
-    void load(json objects, int buildIndex) {
-        ASSERT_TRUE(engine.loadSceneJson(json{{"objects", std::move(objects)}}, "fixture", buildIndex));
+    void load(json objects, int buildIndex, json templates = json::array()) {
+        ASSERT_TRUE(engine.loadSceneJson(json{{"objects", std::move(objects)}, {"templates", std::move(templates)}},
+                                         "fixture", buildIndex));
     }
     GameObject& object(const std::string& path) {
         GameObject* o = engine.findPath(path);

@@ -1,0 +1,85 @@
+// Shells that move farther in one step than a volume is thick still enter and
+// leave it once, in the step they cross it; what they do not cross stays silent.
+#include "PhysicsFixture.h"
+
+namespace tri::test {
+namespace {
+
+struct FastCase {
+    const char* name;
+    float speed;          // m/s along +z; one step is speed × 0.02 m
+    glm::vec3 volumeAt;   // the volume's centre
+    float thickness;      // along z
+    bool trigger;         // a trigger volume, or a solid wall
+    int expectedEnters;   // == expected leaves
+};
+void PrintTo(const FastCase& c, std::ostream* os) { *os << c.name; }
+
+class FastShell : public PhysicsTest, public ::testing::WithParamInterface<FastCase> {};
+
+TEST_P(FastShell, EntersAndLeavesWhatItCrossesOnceInTheStepItCrosses) {
+    const FastCase& c = GetParam();
+    GameObject& target = staticBox("Target", c.volumeAt, {2, 2, c.thickness}, c.trigger);
+    Listener& volume = listen(target);
+    GameObject& s = shell("Shell", {0, 1, -3}, {0, 0, c.speed});
+    Listener& own = listen(s);
+
+    float zBefore = s.transform().position().z, zAtEnter = 0, zBeforeEnter = 0;
+    for (int i = 0; i < 50; ++i) {
+        const int before = volume.enters;
+        steps(1);
+        if (volume.enters > before) {
+            zBeforeEnter = zBefore;
+            zAtEnter = s.transform().position().z;
+        }
+        zBefore = s.transform().position().z;
+    }
+    EXPECT_EQ(volume.enters, c.expectedEnters);
+    EXPECT_EQ(volume.exits, c.expectedEnters);
+    EXPECT_EQ(own.enters, c.expectedEnters);
+    EXPECT_EQ(own.exits, c.expectedEnters);
+    if (c.expectedEnters > 0) {
+        // A shell that could jump the volume is heard in the step whose path
+        // reached the near face; a slower one when a step starts in contact.
+        const float nearFace = c.volumeAt.z - c.thickness / 2 - 0.1f;
+        const float step = c.speed * 0.02f;
+        const float late = step > c.thickness + 0.2f ? 0.0f : step;
+        EXPECT_LT(zBeforeEnter, nearFace + late + 0.03f);
+        EXPECT_GE(zAtEnter, nearFace - 0.03f);
+    }
+}
+
+// At 60 m/s a step is 1.2 m and the shell is sampled at z = -0.6 and 0.6: a
+// volume within |z| < 0.5 lies between two samples.
+INSTANTIATE_TEST_SUITE_P(
+    Shells, FastShell,
+    ::testing::Values(FastCase{"ThinTriggerBetweenTwoSamples", 60, {0, 1, 0}, 0.05f, true, 1},
+                      FastCase{"ThickerTriggerStillBetweenSamples", 60, {0, 1, 0}, 0.8f, true, 1},
+                      FastCase{"ThinSolidWall", 60, {0, 1, 0}, 0.05f, false, 1},
+                      FastCase{"VolumeTheShellAlsoStopsInOnce", 60, {0, 1, 0}, 1.6f, true, 1},
+                      FastCase{"SlowShellThroughThinVolume", 5, {0, 1, -2}, 0.05f, true, 1},
+                      FastCase{"VolumeBesideThePath", 60, {2.5f, 1, 0}, 0.05f, true, 0},
+                      FastCase{"VolumeBehindTheStart", 60, {0, 1, -5}, 0.05f, true, 0}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// A shell whose enter handler removes it (as exploding shells do) is heard once
+// by the volume, which then hears it leave.
+class Vanishing : public Script {
+    TRI_TYPE(Vanishing)
+public:
+    void onTriggerEnter(Collider&) override { gameObject().setActive(false); }
+};
+TRI_REGISTER(Vanishing)
+
+TEST_F(PhysicsTest, AFastShellDeactivatedOnItsSweptEnterLeavesTheVolumeAtOnce) {
+    Listener& volume = listen(staticBox("Target", {0, 1, 0}, {2, 2, 0.05f}, true));
+    GameObject& s = shell("Shell", {0, 1, -3}, {0, 0, 60});
+    s.addComponent<Vanishing>();
+    steps(10);
+    EXPECT_EQ(volume.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
+    EXPECT_FALSE(s.activeSelf());
+    EXPECT_EQ(world().contactPairCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tri::test
