@@ -297,6 +297,7 @@ private:
     HookList hooks_[kFrameHookCount];  // by FrameHook
     bool scriptsDirty_ = false;
     std::vector<Ref<Component>> pendingStarts_;
+    bool startsNeedOrder_ = false;  // a queued start has an execution order other than the default
     std::vector<Ref<GameObject>> changedTransforms_;
     struct PendingDestroy {
         double due;

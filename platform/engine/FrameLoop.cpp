@@ -75,19 +75,24 @@ void Engine::runPendingStarts() {
     while (!pendingStarts_.empty()) {
         std::vector<Ref<Component>> batch;
         batch.swap(pendingStarts_);
-        // start() follows the execution order too; ties keep the order they became live.
-        std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-            const Component* x = a.get();
-            const Component* y = b.get();
-            return (x ? x->type().executionOrder : 0) < (y ? y->type().executionOrder : 0);
-        });
+        // start() follows the execution order too; ties keep the order they became
+        // live. A batch where every order is the default is already in that order.
+        if (startsNeedOrder_) {
+            startsNeedOrder_ = false;
+            std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+                const Component* x = a.get();
+                const Component* y = b.get();
+                return (x ? x->type().executionOrder : 0) < (y ? y->type().executionOrder : 0);
+            });
+        }
         for (auto& r : batch) {
             Component* c = r.get();
             if (!c) continue;
             c->startQueued_ = false;
             if (c->live_ && !c->started_ && !c->destroyed_) {
                 c->started_ = true;
-                guard(*c, "start", [c] { c->start(); });
+                // A scene's worth of colliders and start-less scripts costs a flag each.
+                if (c->type().hasStart) guard(*c, "start", [c] { c->start(); });
             }
         }
     }
@@ -160,6 +165,7 @@ void Engine::componentBecameLive(Component& c) {
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         pendingStarts_.emplace_back(&c);
+        if (c.type().executionOrder != 0) startsNeedOrder_ = true;
     }
     guard(c, "onEnable", [&c] { c.onEnable(); });
 }

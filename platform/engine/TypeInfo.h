@@ -111,6 +111,8 @@ struct TypeInfo {
     int executionOrder = 0;  // lower runs first; ties keep scene order
     // Which per-frame hooks the class overrides; only those are dispatched.
     bool hasFixedUpdate = false, hasUpdate = false, hasLateUpdate = false;
+    // Whether the class overrides start: one that does not is only marked started.
+    bool hasStart = true;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<HandlerInfo> handlers;
@@ -370,6 +372,7 @@ struct TypeHolder {
             auto* t = new TypeInfo;
             t->name = std::string(T::staticTypeName());
             t->isScript = T::kIsScript;
+            t->hasStart = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
             if constexpr (T::kIsScript) {
                 // &T::update names Script::update unless T (or a base between) overrides it.
                 using Base = typename T::ScriptBase;

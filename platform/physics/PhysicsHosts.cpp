@@ -220,13 +220,15 @@ bool PhysicsWorld::prepareScene(const std::vector<std::unique_ptr<GameObject>>& 
         stageObject(*built[stagedObjects_++]);
     }
     if (!stagedShuffled_) {
+        std::erase(stagedOrder_, nullptr);
         std::shuffle(stagedOrder_.begin(), stagedOrder_.end(), std::minstd_rand(kStagingSeed));
+        for (size_t i = 0; i < stagedOrder_.size(); ++i) stagedOrder_[i]->stagedIndex = static_cast<uint32_t>(i);
         stagedShuffled_ = true;
     }
     // ...then into its resting tree.
     while (stagedInserted_ < stagedOrder_.size()) {
         if (stagedInserted_ % kItemsPerClockRead == 0 && Clock::now() >= deadline) return false;
-        insertStaged(*stagedOrder_[stagedInserted_++]);
+        if (Host* h = stagedOrder_[stagedInserted_++]) insertStaged(*h);
     }
     stagedReady_ = true;
     return true;
@@ -268,6 +270,7 @@ void PhysicsWorld::stageObject(GameObject& o) {
         h->stagedKey = keyOf(d);
         h->stagedParent = o.parent();
         h->stagedVersions = chainVersions(o);
+        h->stagedScale = glm::abs(scale);
         // Colliders on one object never report against each other.
         SlotInfo& s = slot(o);
         for (Host* other : s.hosts) {
@@ -275,8 +278,9 @@ void PhysicsWorld::stageObject(GameObject& o) {
             other->object->setIgnoreCollisionCheck(h->object.get(), true);
         }
         s.hosts.push_back(h);
-        staged_[c] = h;
+        h->stagedIndex = static_cast<uint32_t>(stagedOrder_.size());
         stagedOrder_.push_back(h);
+        ++stagedCount_;
     }
 }
 
@@ -287,27 +291,35 @@ void PhysicsWorld::insertStaged(Host& h) {
     restInFixedSet(bullet_.broadphase, h.object->getBroadphaseHandle());
 }
 
+Host* PhysicsWorld::stagedHostOf(const Collider& c) {
+    SlotInfo* s = findSlot(c.gameObject());
+    if (!s) return nullptr;
+    for (Host* h : s->hosts)
+        if (h->staged && h->stagedFor == &c) return h;
+    return nullptr;
+}
+
 bool PhysicsWorld::takeStaged(Collider& c) {
-    const auto it = staged_.find(&c);
-    if (it == staged_.end()) return false;
-    Host* h = it->second;
-    staged_.erase(it);
+    Host* h = stagedHostOf(c);
+    if (!h) return false;
     // Taken only if it is what buildStatic would make now: the collider, its
-    // object and its pose may have changed since (an awake moving it). A pose
-    // is unchanged while no transform on the way up was written.
+    // object and its pose may have changed since (an awake moving it). A pose,
+    // and with it the scale, is unchanged while no transform on the way up was
+    // written.
     GameObject& o = c.gameObject();
-    const glm::vec3 scale = glm::abs(o.transform().lossyScale());
     Collider::ShapeDesc d;
     std::string why;
     const bool trigger = (h->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-    SlotInfo* s = findSlot(o);
+    const SlotInfo* s = findSlot(o);
     btBroadphaseProxy* proxy = h->object->getBroadphaseHandle();
-    if (!proxy || h->frame != &o || h->stagedParent != o.parent() || h->stagedVersions != chainVersions(o) || !s ||
-        s->moved || trigger != c.isTrigger() || !c.describeShape(scale, d, why) || !(keyOf(d) == h->stagedKey) ||
-        !(h->offset.getOrigin() == toBt(scale * c.center()))) {
+    if (!proxy || h->stagedParent != o.parent() || h->stagedVersions != chainVersions(o) || s->moved ||
+        trigger != c.isTrigger() || !c.describeShape(h->stagedScale, d, why) || !(keyOf(d) == h->stagedKey) ||
+        !(h->offset.getOrigin() == toBt(h->stagedScale * c.center()))) {
         dropStaged(h);
         return false;
     }
+    stagedOrder_[h->stagedIndex] = nullptr;
+    --stagedCount_;
     h->staged = false;
     h->stagedFor = nullptr;
     h->colliders = {&c};
@@ -316,26 +328,30 @@ bool PhysicsWorld::takeStaged(Collider& c) {
     proxy->m_collisionFilterMask = kMovingGroup;
     c.host_ = h;
     c.child_ = 0;
+    // Moving objects added from now on find it as Bullet adds them; only one
+    // already in the world needs telling (hosts other than those taken).
+    if (hostCount_ > stagedTakenCount_) stagedTaken_ = true;
     ++hostCount_;
-    stagedTaken_ = true;
+    ++stagedTakenCount_;
     return true;
 }
 
 void PhysicsWorld::dropStaged(Host* h) {
-    if (h->stagedFor) staged_.erase(h->stagedFor);
+    if (h->staged) {
+        stagedOrder_[h->stagedIndex] = nullptr;
+        --stagedCount_;
+    }
     removeHost(h);
 }
 
 void PhysicsWorld::dropAllStaged() {
-    auto left = std::move(staged_);
-    staged_.clear();
-    for (auto& [c, h] : left) {
-        h->stagedFor = nullptr;
-        removeHost(h);
-    }
+    auto left = std::move(stagedOrder_);
     stagedOrder_.clear();
-    stagedObjects_ = stagedInserted_ = 0;
-    stagedShuffled_ = stagedReady_ = stagedLive_ = false;
+    for (Host* h : left)
+        if (h) removeHost(h);
+    stagedCount_ = 0;
+    stagedObjects_ = stagedInserted_ = stagedTakenCount_ = 0;
+    stagedShuffled_ = stagedReady_ = false;
 }
 
 void PhysicsWorld::preparedSceneDropped() { dropAllStaged(); }

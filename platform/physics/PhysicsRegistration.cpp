@@ -31,12 +31,14 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
     c.id_ = id;
     c.serial_ = nextSerial_++;
     c.rejected_ = false;
+    // A collider of a scene just switched in takes what was built ahead for it.
+    if (stagedCount_ > 0 && takeStaged(c)) return;
     dirtyColliders_.emplace_back(&c);
 }
 
 void PhysicsWorld::colliderDisabled(Collider& c) {
-    if (!staged_.empty())
-        if (const auto it = staged_.find(&c); it != staged_.end()) dropStaged(it->second);
+    if (stagedCount_ > 0)
+        if (Host* h = stagedHostOf(c)) dropStaged(h);
     if (!c.id_) return;
     // Every reported trigger overlap of this collider ends now. The leave goes
     // to the other side only: the scripts of this collider's object are the ones
@@ -82,7 +84,7 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 void PhysicsWorld::bodyEnabled(Rigidbody& b) {
     b.inWorld_ = true;
     // Colliders staged as static under a body that came up are the body's.
-    if (!staged_.empty()) {
+    if (stagedCount_ > 0) {
         std::vector<GameObject*> stack{&b.gameObject()};
         while (!stack.empty()) {
             GameObject* n = stack.back();

@@ -70,24 +70,10 @@ void PhysicsWorld::sceneUnloading() {
 
 void PhysicsWorld::sceneLoaded() {
     unloading_ = false;
-    if (staged_.empty() && stagedOrder_.empty()) return;
-    // Switched in: what was staged for a collider that did not come up with the
-    // scene (disabled, or on an inactive object) goes; the rest waits for the
-    // first flush, which builds the enabled colliders.
-    for (auto it = staged_.begin(); it != staged_.end();) {
-        if (it->first->id_) {
-            ++it;
-            continue;
-        }
-        Host* h = it->second;
-        it = staged_.erase(it);
-        h->stagedFor = nullptr;
-        removeHost(h);
-    }
-    stagedOrder_.clear();
-    stagedObjects_ = stagedInserted_ = 0;
-    stagedShuffled_ = stagedReady_ = false;
-    stagedLive_ = !staged_.empty();
+    // Switched in: every collider that came up with the scene has taken its
+    // staged object or dropped it; what is left was staged for a collider that
+    // did not (disabled, or on an inactive object).
+    dropAllStaged();
 }
 
 // ---- flush: transforms and rebuilds ------------------------------------------------------
@@ -101,8 +87,6 @@ void PhysicsWorld::flush() {
         stagedTaken_ = false;
         findPairsOfMoving();
     }
-    // Staged objects not taken by now are not wanted.
-    if (stagedLive_) dropAllStaged();
     flushing_ = false;
 }
 
@@ -119,7 +103,7 @@ void PhysicsWorld::syncObject(GameObject& changed) {
         GameObject* n = stack.back();
         stack.pop_back();
         SlotInfo* s = findSlot(*n);
-        if (s && !staged_.empty()) s = dropStagedOn(*s);
+        if (s && stagedCount_ > 0) s = dropStagedOn(*s);
         if (s) {
             s->moved = true;
             const auto hosts = s->hosts;
@@ -190,7 +174,6 @@ void PhysicsWorld::rebuildDirty() {
         for (auto& r : cols) {
             Collider* c = r.get();
             if (!c || !c->id_ || c->host_ || c->rejected_) continue;
-            if (!staged_.empty() && takeStaged(*c)) continue;  // built ahead, still as it is
             if (dynamic_cast<CharacterController*>(c)) {
                 buildStatic(*c);
             } else if (Rigidbody* rb = c->attachedRigidbody()) {

@@ -83,6 +83,8 @@ struct Host final : btMotionState {
     ShapeKey stagedKey;                // staged: as built, to tell whether it still fits
     GameObject* stagedParent = nullptr;
     uint64_t stagedVersions = 0;
+    glm::vec3 stagedScale{1};          // staged: the object's scale as built (unchanged with the versions)
+    uint32_t stagedIndex = 0;          // staged: its place in the world's staged list
     std::vector<Host*> followers;      // Body
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
@@ -100,8 +102,9 @@ public:
     void sceneLoaded() override;
     // Builds the static colliders of an asynchronous load's objects ahead, a
     // slice per call: Bullet objects put straight into the broadphase's resting
-    // tree, in no filter group. At the switch each collider, if still as it was
-    // built, takes its object at the first flush; the rest are dropped.
+    // tree, in no filter group. At the switch each collider, as it is enabled,
+    // takes its object if still as it was built (a few compares, no rebuild);
+    // the rest are dropped once the scene is in.
     bool prepareScene(const std::vector<std::unique_ptr<GameObject>>& built,
                       std::chrono::steady_clock::time_point deadline) override;
     void preparedSceneDropped() override;
@@ -190,6 +193,7 @@ private:
     void buildStatic(Collider& c);
     void stageObject(GameObject& o);
     void insertStaged(Host& h);
+    Host* stagedHostOf(const Collider& c);
     bool takeStaged(Collider& c);
     void dropStaged(Host* h);
     void dropAllStaged();
@@ -258,14 +262,18 @@ private:
     bool flushing_ = false;
 
     // Colliders of a pending asynchronous load, built ahead (see prepareScene).
-    std::unordered_map<const Collider*, Host*> staged_;
+    // A staged host is found through its object's slot; the list holds every
+    // one still staged (nullptr where one was taken or dropped).
     std::vector<Host*> stagedOrder_;  // in the order they go into Bullet
+    size_t stagedCount_ = 0;          // hosts still staged
     size_t stagedObjects_ = 0;        // built objects looked at so far
     size_t stagedInserted_ = 0;       // stagedOrder_ put into Bullet so far
+    size_t stagedTakenCount_ = 0;     // taken since the switch
     bool stagedShuffled_ = false;
     bool stagedReady_ = false;
-    bool stagedLive_ = false;         // switched in: the next flush settles what is left
-    bool stagedTaken_ = false;        // a flush gave staged objects their filter groups
+    // A staged object got its filter group while other hosts were in the world:
+    // the next flush tells those that move of it (see findPairsOfMoving).
+    bool stagedTaken_ = false;
 };
 
 }  // namespace tri

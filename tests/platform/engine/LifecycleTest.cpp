@@ -194,6 +194,29 @@ TEST(Lifecycle, ExecutionOrderGovernsStartAndUpdate) {
     EXPECT_EQ(take(), (std::vector<std::string>{"early.start", "a.start", "early.update", "a.update", "a.lateUpdate"}));
 }
 
+namespace {
+// A script with no start of its own: it is started all the same before its first update.
+class NoStart : public Script {
+    TRI_TYPE(NoStart)
+public:
+    void update() override { journal().push_back(started() ? "nostart.update:started" : "nostart.update"); }
+};
+TRI_REGISTER(NoStart)
+}  // namespace
+
+TEST(Lifecycle, AScriptWithoutStartIsStartedBeforeItsFirstUpdate) {
+    EXPECT_FALSE(typeOf<NoStart>().hasStart);
+    EXPECT_TRUE(typeOf<Early>().hasStart);
+    Engine e;
+    auto& s = e.createObject("N").addComponent<NoStart>();
+    addRecorder(e.createObject("A"), "a");
+    EXPECT_FALSE(s.started());
+    take();
+    e.runFrame(0.001);
+    EXPECT_TRUE(s.started());
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.start", "nostart.update:started", "a.update", "a.lateUpdate"}));
+}
+
 // An engine that outlives main (a function-local static, as a tool or benchmark
 // may keep one) is torn down after the component pools' own static: its
 // components must still go back to memory that exists.

@@ -6,13 +6,32 @@
 #include <unistd.h>
 
 #include "PhysicsFixture.h"
+#include "platform/physics/Collider.h"
 
 namespace tri::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A build list: 0 an empty scene, 1 the level below, 2 a big flat level.
+// Widens the box on its object in awake, before the box is enabled (it comes
+// after this script on the object).
+class Widener : public Script {
+    TRI_TYPE(Widener)
+public:
+    void awake() override { gameObject().getComponent<BoxCollider>()->setSize({6, 1, 1}); }
+};
+TRI_REGISTER(Widener)
+
+// Lifts its object 5 m in awake, after the box before it on the object is enabled.
+class Mover : public Script {
+    TRI_TYPE(Mover)
+public:
+    void awake() override { transform().setPosition(transform().position() + glm::vec3(0, 5, 0)); }
+};
+TRI_REGISTER(Mover)
+
+// A build list: 0 an empty scene, 1 the level below, 2 a big flat level, 3 a
+// box widened in awake beside one moved in awake.
 // The level: a character standing inside a trigger gate (the character first,
 // so it is added before the gate), a wall, a crate moved in awake and a box
 // that starts disabled.
@@ -34,8 +53,13 @@ struct AsyncDir {
                    std::to_string(i % 50) + ", 0, " + std::to_string(i / 50) +
                    R"(], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}]})";
         write("big.json", big + "]}");
+        write("changed.json", R"({"objects": [
+            {"name": "Wide", "position": [30, 0, 0], "components": [{"type": "Widener"}, {"type": "BoxCollider"}]},
+            {"name": "Moved", "position": [0, 0, 30], "components": [{"type": "BoxCollider"}, {"type": "Mover"}]}
+        ]})");
         write("build.json", R"({"scenes": [{"name": "empty", "file": "empty.json"},
-            {"name": "level", "file": "level.json"}, {"name": "big", "file": "big.json"}]})");
+            {"name": "level", "file": "level.json"}, {"name": "big", "file": "big.json"},
+            {"name": "changed", "file": "changed.json"}]})");
     }
     ~AsyncDir() { fs::remove_all(dir); }
     void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
@@ -83,6 +107,22 @@ TEST(AsyncPhysics, AsyncLoadedCollidersAreInTheWorldAsASynchronousLoadPutsThem) 
     e.runFrames(3, 0.02);
     EXPECT_EQ(gate->enters, 1);
     EXPECT_EQ(gate->exits, 0);
+}
+
+TEST(AsyncPhysics, ACollidersChangedWhileItsSceneComesUpIsInTheWorldAsChanged) {
+    AsyncDir d;
+    Engine e({{}, d.dir / "build.json", 0});
+    ASSERT_TRUE(e.loadSceneNow(0));
+    auto load = e.loadSceneAsync(3);
+    finish(e, *load);
+    ASSERT_TRUE(load->isDone());
+    auto& world = PhysicsWorld::of(e);
+    EXPECT_EQ(world.hostCount(), 2u);
+    // The widened box reaches 3 m either side, not the half metre it was built with.
+    EXPECT_EQ(world.overlapSphere({32.5f, 0, 0}, 0.2f, LayerMask{}, QueryTriggers::Ignore).size(), 1u);
+    // The box moved after it was enabled is where it was moved to.
+    EXPECT_TRUE(world.overlapSphere({0, 0, 30}, 0.2f, LayerMask{}, QueryTriggers::Ignore).empty());
+    EXPECT_EQ(world.overlapSphere({0, 5, 30}, 0.2f, LayerMask{}, QueryTriggers::Ignore).size(), 1u);
 }
 
 TEST(AsyncPhysics, AReplacedAsyncLoadLeavesNoBulletObjectBehind) {
