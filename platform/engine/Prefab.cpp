@@ -80,7 +80,8 @@ void applyOverrides(json& copy, const json& overrides, const std::string& where,
             if (!component) throw LoadError(at + ", component '" + type + "': the object has no such component in prefab '" + prefab + "'");
             if (field != "enabled") {
                 const TypeInfo* t = TypeRegistry::instance().find(type);
-                if (!t || !t->field(field)) throw LoadError(at + ", component '" + type + "', field '" + field + "': no such field");
+                if (!t) throw LoadError(at + ", component '" + type + "': no component or script of that type");
+                if (!t->field(field)) throw LoadError(at + ", component '" + type + "', field '" + field + "': no such field");
             }
             (*component)[field] = value;
         }
@@ -101,6 +102,13 @@ void PrefabExpander::resolvePaths() {
             fs::path c = fs::weakly_canonical(f.display, ec);
             f.canonical = ec ? fs::absolute(f.display, ec) : std::move(c);
         }
+}
+
+std::vector<fs::path> PrefabExpander::files() const {
+    std::vector<fs::path> out;
+    out.reserve(cache_.size());
+    for (const auto& [file, loaded] : cache_) out.emplace_back(file);
+    return out;
 }
 
 std::string PrefabExpander::display(const fs::path& file) const {
@@ -173,7 +181,7 @@ json PrefabExpander::instantiate(const json& entry, const std::string& parent, c
     for (size_t i = 0; i < chain_.size(); ++i)
         if (chain_[i].canonical == file) {
             std::string cycle;
-            for (size_t k = i; k < chain_.size(); ++k) cycle += chain_[k].display + " -> ";
+            for (size_t k = i; k < chain_.size(); ++k) cycle += display(chain_[k].canonical) + " -> ";
             throw LoadError(where + ": prefab '" + prefab + "' instances itself: " + cycle + display(file));
         }
     if (chain_.size() > static_cast<size_t>(kPrefabNesting))

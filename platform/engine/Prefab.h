@@ -47,6 +47,9 @@ public:
     // The templates the prefab files brought, name -> (file shown in errors, object).
     const std::map<std::string, std::pair<std::string, nlohmann::json>, std::less<>>& templates() const { return templates_; }
 
+    // Every prefab file read, canonical.
+    std::vector<std::filesystem::path> files() const;
+
     // The file as errors show it: relative to the content folder when inside it.
     std::string display(const std::filesystem::path& canonicalFile) const;
 

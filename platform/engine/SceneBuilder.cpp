@@ -93,6 +93,7 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
             if (!d->templates.emplace(td->name, td).second) throw LoadError(file + ": two templates named '" + td->name + "'");
         }
     }
+    d->prefabFiles = prefabs.files();
     for (const auto& [name, t] : prefabs.templates()) {
         auto td = std::make_shared<TemplateData>();
         td->name = name;

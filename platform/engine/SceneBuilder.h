@@ -23,6 +23,7 @@ struct SceneDoc {
     json objects = json::array();
     size_t objectCount = 0;  // every object of `objects`, children included
     std::map<std::string, std::shared_ptr<const TemplateData>, std::less<>> templates;
+    std::vector<std::filesystem::path> prefabFiles;  // canonical, each once
 };
 
 // Checks the top level of a scene document, replaces its prefab instances by
