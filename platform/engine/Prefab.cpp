@@ -92,16 +92,17 @@ void applyOverrides(json& copy, const json& overrides, const std::string& where,
 PrefabExpander::PrefabExpander(const fs::path& contentRoot) : root_(contentRoot) {}
 
 void PrefabExpander::resolvePaths() {
-    if (resolved_) return;
-    resolved_ = true;
     std::error_code ec;
-    fs::path root = fs::weakly_canonical(root_.empty() ? fs::current_path(ec) : root_, ec);
-    if (!ec) root_ = std::move(root);
-    for (Frame& f : chain_)
-        if (f.canonical.empty()) {
-            fs::path c = fs::weakly_canonical(f.display, ec);
-            f.canonical = ec ? fs::absolute(f.display, ec) : std::move(c);
-        }
+    if (!resolved_) {
+        resolved_ = true;
+        fs::path root = fs::weakly_canonical(root_.empty() ? fs::current_path(ec) : root_, ec);
+        if (!ec) root_ = std::move(root);
+    }
+    // The scene file itself, once per expandObjects call.
+    if (Frame& top = chain_.front(); top.canonical.empty()) {
+        fs::path c = fs::weakly_canonical(top.display, ec);
+        top.canonical = ec ? fs::absolute(top.display, ec) : std::move(c);
+    }
 }
 
 std::vector<fs::path> PrefabExpander::files() const {

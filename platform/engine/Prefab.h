@@ -68,7 +68,7 @@ private:
     const Loaded& load(const std::filesystem::path& canonical, const std::string& where);
     std::filesystem::path resolve(const std::string& prefab, const Frame& in, const std::string& where) const;
 
-    // The content folder and the scene file made canonical, at the first
+    // The content folder and the scene file made canonical at the first
     // instance: a scene without prefabs costs no file-system calls.
     void resolvePaths();
 

@@ -106,6 +106,11 @@ TEST(Prefabs, TemplatesComeWithThePrefabAndMayNotCollide) {
     auto doc = parseSceneDoc(twice, (kContent / "scenes/twice.json").string(), "Twice", kContent);
     ASSERT_EQ(doc->templates.count("Spark"), 1u);
     EXPECT_EQ(doc->templates.at("Spark")->object.value("tag", ""), "Fire");
+    // A template may itself be an instance.
+    twice["templates"] = json::parse(R"([{"name": "Clone", "prefab": "../prefabs/hero.json"}])");
+    doc = parseSceneDoc(twice, (kContent / "scenes/twice.json").string(), "Twice", kContent);
+    ASSERT_EQ(doc->templates.count("Clone"), 1u);
+    EXPECT_EQ(doc->templates.at("Clone")->object["children"][0].value("name", ""), "Forms");
     Engine e({{}, kContent / "build.json"});
     const auto diag = loadInline(e, R"({"objects": [{"name": "H", "prefab": "../prefabs/hero.json"}],
                                         "templates": [{"name": "Spark"}]})");
