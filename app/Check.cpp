@@ -31,6 +31,7 @@ struct Checker {
     long long frames = 0;
     bool strict = false;
     std::set<fs::path> seen;
+    std::set<fs::path> prefabs;  // instanced by a scene checked so far (canonical)
 
     void problem(const std::string& line) {
         ++problems;
@@ -81,12 +82,40 @@ struct Checker {
         checkSceneJson(f, std::move(j));
     }
 
+    // The folder prefab paths must stay in: the build list's that named the
+    // scene; for a scene (or a prefab file) given alone, the nearest folder
+    // above it holding a build list, else its own folder.
+    fs::path listRoot;
+    static fs::path buildListAbove(const fs::path& f) {
+        std::error_code ec;
+        for (fs::path d = fs::absolute(f, ec).parent_path(); !d.empty(); d = d.parent_path()) {
+            if (fs::is_regular_file(d / "build.json", ec)) return d / "build.json";
+            if (d == d.parent_path()) break;
+        }
+        return {};
+    }
+    fs::path contentRootOf(const fs::path& f) const {
+        if (!listRoot.empty()) return listRoot;
+        const fs::path list = buildListAbove(f);
+        return list.empty() ? f.parent_path() : list.parent_path();
+    }
+
+    // Prefab instances are expanded as the loader does, so a bad prefab path,
+    // a cycle of prefabs or an override of something missing is a problem of
+    // the scene that instances it; each prefab file is also checked alone.
     void checkSceneJson(const fs::path& f, json j) {
         Engine engine;
         try {
-            auto doc = parseSceneDoc(std::move(j), f.string(), f.stem().string());
+            auto doc = parseSceneDoc(std::move(j), f.string(), f.stem().string(), contentRootOf(f));
+            prefabs.insert(doc->prefabFiles.begin(), doc->prefabFiles.end());
             SceneBuilder b(engine, doc, f.string(), false);
-            auto built = b.build(doc->objects);
+            try {
+                auto built = b.build(doc->objects);
+            } catch (const LoadError& e) {
+                // A prefab alone may name scene objects outside it: those were
+                // checked where a scene instances it.
+                if (!prefabs.count(canonical(f)) || std::string(e.what()).find("no object at path") == std::string::npos) throw;
+            }
             for (auto& [name, t] : doc->templates) {
                 SceneBuilder tb(engine, doc, f.string(), false);
                 try {
@@ -101,14 +130,17 @@ struct Checker {
             problem(e.what());
             return;
         }
-        if (frames > 0) play(f);
+        if (frames > 0) play(f, contentRootOf(f));
     }
 
-    void play(const fs::path& f) {
+    void play(const fs::path& f, const fs::path& contentRoot) {
         Globals::instance().resetAll();
         Audio::reset();
         LogCapture quiet;  // the scene's own log lines are not problems
-        Engine engine;
+        std::error_code ec;
+        const fs::path list = contentRoot / "build.json";
+        Engine engine({{}, fs::is_regular_file(list, ec) ? list : fs::path()});
+        if (prefabs.count(canonical(f))) return;  // played where it is instanced
         if (!engine.loadSceneFile(f)) return;
         engine.runFrames(static_cast<int>(frames));
         for (const StopRecord& s : engine.stops()) {
@@ -142,7 +174,9 @@ struct Checker {
                 problem(f.string() + ": scene " + std::to_string(i) + " ('" + name + "'): no file " + scene.string());
                 continue;
             }
+            listRoot = fs::absolute(f).parent_path();
             checkScene(scene);
+            listRoot.clear();
         }
     }
 

@@ -1,5 +1,5 @@
 // Scene loading and the object tree: a synchronous load with and without
-// references by path, the longest frame of an asynchronous load, delayed
+// references by path, of prefab instances, the longest frame of an asynchronous load, delayed
 // destruction, spawning among many roots.
 //
 // Every goal compares two measurements; the benchmarks of one group all run
@@ -66,6 +66,26 @@ std::string sceneText(int n, bool refs) {
     return s + "]}";
 }
 
+// The same scene as sceneText(n, false), each group an instance of one prefab
+// file of kGroup objects at its own position, one field overridden per
+// instance: the cost of instancing against building the objects as written.
+std::string prefabText() {
+    std::string s = R"({"objects": [{"name": "G", "children": [)";
+    for (int i = 0; i < kGroup; ++i)
+        s += (i ? "," : "") + std::string(R"({"name": "O)") + std::to_string(i) + R"(", "position": [)" + std::to_string(i) +
+             R"(, 0, 0], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}, {"type": "SceneMarker", "value": )" +
+             std::to_string(i) + "}]}";
+    return s + "]}]}";
+}
+std::string prefabSceneText(int n) {
+    std::string s = R"({"objects": [)";
+    for (int g = 0; g * kGroup < n; ++g)
+        s += (g ? "," : "") + std::string(R"({"name": "G)") + std::to_string(g) + R"(", "prefab": "group.json", "position": [)" +
+             std::to_string(g % 97) + ", 0, " + std::to_string(g / 97) + R"(], "overrides": {"O3": {"SceneMarker.value": )" +
+             std::to_string(g) + "}}}";
+    return s + "]}";
+}
+
 // Scene files written once per process into a temporary folder, with a build
 // list: 0 empty, then the named variants.
 struct SceneFiles {
@@ -78,6 +98,8 @@ struct SceneFiles {
         add("plain10000", sceneText(10000, false));
         add("refs10000", sceneText(10000, true));
         add("plain30000", sceneText(30000, false));
+        std::ofstream(dir / "group.json") << prefabText();
+        add("prefab10000", prefabSceneText(10000));
         std::string list = R"({"scenes": [)";
         for (size_t i = 0; i < names.size(); ++i)
             list += (i ? "," : "") + std::string(R"({"name": ")") + names[i] + R"(", "file": ")" + names[i] + ".json\"}";
@@ -163,6 +185,7 @@ const std::vector<std::function<double()>>& loadGroup() {
         [] { return loader().syncLoad("refs10000"); },
         [] { return loader().syncLoad("plain30000"); },
         [] { return loader().asyncWorstFrame("refs10000"); },
+        [] { return loader().syncLoad("prefab10000"); },
     };
     return g;
 }
@@ -173,6 +196,7 @@ void BM_AsyncLoadWorstFrame(benchmark::State& st) { runGroup(st, loadGroup(), 3)
 BENCHMARK_CAPTURE(BM_SceneLoad, plain/10000, 0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneLoad, refs/10000, 1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneLoad, plain/30000, 2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneLoad, prefab/10000, 4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AsyncLoadWorstFrame)->Name("BM_AsyncLoadWorstFrame/10000")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // ---- delayed destruction ---------------------------------------------------------------

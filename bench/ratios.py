@@ -33,6 +33,8 @@ GOALS = [
      ("BM_TriggerStep/4000/manual_time[bullet_step]", "BM_TriggerStep/250/manual_time[bullet_step]"), 1.1),
     ("scene load with references vs without, 10,000 objects", "BM_SceneLoad/refs/10000/iterations:3/manual_time",
      "BM_SceneLoad/plain/10000/iterations:3/manual_time", 1.5),
+    ("scene load of 1,000 prefab instances vs the same 10,000 objects written out",
+     "BM_SceneLoad/prefab/10000/iterations:3/manual_time", "BM_SceneLoad/plain/10000/iterations:3/manual_time", 1.5),
     ("scene load 30,000 vs 3 x 10,000 objects", "BM_SceneLoad/plain/30000/iterations:3/manual_time",
      "BM_SceneLoad/plain/10000/iterations:3/manual_time", 3.6),
     ("longest frame of an asynchronous load vs the synchronous load",

@@ -26,6 +26,7 @@ struct AsyncLoad::State {
     int buildIndex = -1;
     std::string name;
     std::filesystem::path file;
+    std::filesystem::path contentRoot;  // prefab files stay inside it
     std::atomic<float> progress{0};
     std::atomic<bool> parsed{false};
     std::atomic<bool> done{false};
@@ -59,6 +60,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
     st->buildIndex = buildIndex;
     st->name = build_[static_cast<size_t>(buildIndex)].name;
     st->file = buildBase_ / build_[static_cast<size_t>(buildIndex)].file;
+    st->contentRoot = buildBase_;
     AsyncLoad::State* raw = st.get();
     st->worker = std::thread([raw] {
         // Nothing thrown here may leave the thread (that would end the game):
@@ -71,7 +73,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(int buildIndex) {
             if (readRegularFile(raw->file, fileLimits::kScene, text, error)) {
                 raw->progress = kReadProgress;
                 if (parseJsonText(text, raw->file.string(), parsed, error))
-                    doc = parseSceneDoc(std::move(parsed), raw->file.string(), raw->name);
+                    doc = parseSceneDoc(std::move(parsed), raw->file.string(), raw->name, raw->contentRoot);
             }
         } catch (const LoadError& e) {
             error = e.what();  // names the file already

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/Prefab.h"
 #include "platform/io/FileRead.h"
 
 namespace tri {
@@ -60,7 +61,7 @@ glm::vec3 readVec3(const json& j, const char* what) {
 }
 }  // namespace
 
-std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string defaultName) {
+std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string defaultName, const std::filesystem::path& contentRoot) {
     auto d = std::make_shared<SceneDoc>();
     d->file = file;
     d->name = std::move(defaultName);
@@ -72,13 +73,16 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
         if (!doc["name"].is_string()) throw LoadError(file + ": \"name\" must be a string");
         d->name = doc["name"].get<std::string>();
     }
+    PrefabExpander prefabs(contentRoot.empty() ? std::filesystem::path(file).parent_path() : contentRoot);
     if (doc.contains("objects")) {
         if (!doc["objects"].is_array()) throw LoadError(file + ": \"objects\" must be a list");
+        prefabs.expandObjects(doc["objects"], file);
         d->objects = std::move(doc["objects"]);
         d->objectCount = countObjects(d->objects);
     }
     if (doc.contains("templates")) {
         if (!doc["templates"].is_array()) throw LoadError(file + ": \"templates\" must be a list");
+        prefabs.expandObjects(doc["templates"], file);
         for (auto& t : doc["templates"]) {
             if (!t.is_object() || !t.contains("name") || !t["name"].is_string())
                 throw LoadError(file + ": every template needs a \"name\"");
@@ -89,20 +93,29 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
             if (!d->templates.emplace(td->name, td).second) throw LoadError(file + ": two templates named '" + td->name + "'");
         }
     }
+    d->prefabFiles = prefabs.files();
+    for (const auto& [name, t] : prefabs.templates()) {
+        auto td = std::make_shared<TemplateData>();
+        td->name = name;
+        td->sourceFile = t.first;
+        td->object = t.second;
+        if (!d->templates.emplace(name, td).second) throw LoadError(t.first + ": template '" + name + "' is also defined in " + file);
+    }
     return d;
 }
 
-std::shared_ptr<SceneDoc> readSceneFile(const std::filesystem::path& file, std::string defaultName) {
+std::shared_ptr<SceneDoc> readSceneFile(const std::filesystem::path& file, std::string defaultName, const std::filesystem::path& contentRoot) {
     json doc;
     if (std::string error; !readJsonFile(file, fileLimits::kScene, doc, error)) throw LoadError(error);
-    return parseSceneDoc(std::move(doc), file.string(), std::move(defaultName));
+    return parseSceneDoc(std::move(doc), file.string(), std::move(defaultName), contentRoot);
 }
 
 SceneBuilder::SceneBuilder(Engine& engine, std::shared_ptr<const SceneDoc> doc, std::string file, bool resolveInScene)
     : engine_(engine), doc_(std::move(doc)), file_(std::move(file)), resolveInScene_(resolveInScene) {}
 
-std::string SceneBuilder::where(const std::string& objPath, const std::string& comp, const std::string& field) const {
+std::string SceneBuilder::where(const std::string& objPath, const Instance* in, const std::string& comp, const std::string& field) const {
     std::string s = file_ + ": object '" + objPath + "'";
+    if (in) s += " (of prefab '" + in->file + "')";
     if (!comp.empty()) s += ", component '" + comp + "'";
     if (!field.empty()) s += ", field '" + field + "'";
     return s;
@@ -117,9 +130,9 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const json& objects
 void SceneBuilder::begin(const json& objects, size_t objectCount) {
     objectCount_ = objectCount;
     if (objects.is_array()) {
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it) work_.push_back({&*it, nullptr, ""});
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) work_.push_back({&*it, nullptr, "", nullptr});
     } else {
-        work_.push_back({&objects, nullptr, ""});
+        work_.push_back({&objects, nullptr, "", nullptr});
     }
 }
 
@@ -143,7 +156,7 @@ bool SceneBuilder::step(Clock::time_point deadline) {
     while (!work_.empty()) {
         Work w = std::move(work_.back());
         work_.pop_back();
-        buildObject(*w.j, w.parent, w.parentPath);
+        buildObject(w);
         ++objectsBuilt_;
         if (due()) return false;
     }
@@ -158,21 +171,26 @@ bool SceneBuilder::step(Clock::time_point deadline) {
 void SceneBuilder::setFields(size_t i) {
     PendingFields& p = pending_[i];
     Component& c = *p.component;
+    current_ = p.instance;
     for (auto& [key, value] : p.desc->items()) {
         if (key == "type" || key == "enabled" || key == "comment") continue;
         const FieldInfo* f = c.type().field(key);
-        if (!f) throw LoadError(where(p.objectPath, c.typeName(), key) + ": no such field");
+        if (!f) throw LoadError(where(p.objectPath, p.instance, c.typeName(), key) + ": no such field");
         try {
             f->set(c, value, *this);
         } catch (const LoadError& e) {
-            throw LoadError(where(p.objectPath, c.typeName(), key) + ": " + e.what());
+            throw LoadError(where(p.objectPath, p.instance, c.typeName(), key) + ": " + e.what());
         } catch (const std::exception& e) {
-            throw LoadError(where(p.objectPath, c.typeName(), key) + ": " + e.what());
+            throw LoadError(where(p.objectPath, p.instance, c.typeName(), key) + ": " + e.what());
         }
     }
+    current_ = nullptr;
 }
 
-GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const std::string& parentPath) {
+GameObject* SceneBuilder::buildObject(const Work& w) {
+    const json& j = *w.j;
+    GameObject* parent = w.parent;
+    const std::string& parentPath = w.parentPath;
     if (!j.is_object()) throw LoadError(file_ + ": under '" + parentPath + "': an object must be a JSON object");
     if (!j.contains("name") || !j["name"].is_string())
         throw LoadError(file_ + ": under '" + (parentPath.empty() ? std::string("<root>") : parentPath) + "': an object needs a \"name\" string");
@@ -187,9 +205,23 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
         o->parent_ = parent;
         parent->children_.push_back(o);
     }
+    const Instance* instance = w.instance;
+    if (auto m = j.find(kPrefabMarker); m != j.end()) {
+        // An instance root (see Prefab.h): what is written inside it refers to
+        // its own objects by the prefab's root names.
+        auto in = std::make_unique<Instance>();
+        in->path = path;
+        if (!m->is_object() || !m->contains("file") || !(*m)["file"].is_string() || !m->contains("roots") || !(*m)["roots"].is_array())
+            throw LoadError(where(path) + ": unknown key '" + kPrefabMarker + "'");
+        in->file = (*m)["file"].get<std::string>();
+        for (const json& r : (*m)["roots"])
+            if (r.is_string()) in->roots.push_back(r.get<std::string>());
+        instance = in.get();
+        instances_.push_back(std::move(in));
+    }
     try {
         for (auto& [k, v] : j.items()) {
-            if (k == "name" || k == "children" || k == "components" || k == "comment") continue;
+            if (k == "name" || k == "children" || k == "components" || k == "comment" || k == kPrefabMarker) continue;
             if (k == "tag") {
                 if (!v.is_string()) throw LoadError("\"tag\" must be a string");
                 o->tag_ = v.get<std::string>();
@@ -210,49 +242,72 @@ GameObject* SceneBuilder::buildObject(const json& j, GameObject* parent, const s
             }
         }
     } catch (const LoadError& e) {
-        throw LoadError(where(path) + ": " + e.what());
+        throw LoadError(where(path, instance) + ": " + e.what());
     }
     if (j.contains("components")) {
-        if (!j["components"].is_array()) throw LoadError(where(path) + ": \"components\" must be a list");
+        if (!j["components"].is_array()) throw LoadError(where(path, instance) + ": \"components\" must be a list");
         for (const json& cd : j["components"]) {
             if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string())
-                throw LoadError(where(path) + ": every component needs a \"type\" string");
+                throw LoadError(where(path, instance) + ": every component needs a \"type\" string");
             const std::string type = cd["type"].get<std::string>();
             const TypeInfo* t = TypeRegistry::instance().find(type);
-            if (!t) throw LoadError(where(path, type) + ": no component or script of that type");
+            if (!t) throw LoadError(where(path, instance, type) + ": no component or script of that type");
             Component& c = o->addComponent(*t);  // off-scene: no hooks yet
             if (cd.contains("enabled")) {
-                if (!cd["enabled"].is_boolean()) throw LoadError(where(path, type, "enabled") + ": expected true or false");
+                if (!cd["enabled"].is_boolean()) throw LoadError(where(path, instance, type, "enabled") + ": expected true or false");
                 c.enabled_ = cd["enabled"].get<bool>();
             }
-            pending_.push_back({&c, &cd, path});
+            pending_.push_back({&c, &cd, path, instance});
         }
     }
     if (j.contains("children")) {
-        if (!j["children"].is_array()) throw LoadError(where(path) + ": \"children\" must be a list");
+        if (!j["children"].is_array()) throw LoadError(where(path, instance) + ": \"children\" must be a list");
         // The build itself keeps no stack, but the object tree's own walks
         // (activation, destruction, transforms) recurse: bound the depth.
         int depth = 0;
         for (const GameObject* p = o; p; p = p->parent_) ++depth;
         if (depth >= fileLimits::kSceneNesting && !j["children"].empty())
-            throw LoadError(where(path) + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
+            throw LoadError(where(path, instance) + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
         const json& kids = j["children"];
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) work_.push_back({&*it, o, path});
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) work_.push_back({&*it, o, path, instance});
     }
     return o;
 }
 
 GameObject* SceneBuilder::resolveObject(std::string_view path) {
-    // Within what is being built first (a template copy refers to its own parts
-    // by paths that start with its own name), then the loaded scene.
+    // Inside a prefab instance, its own objects first; then within what is
+    // being built (a template copy refers to its own parts by paths that start
+    // with its own name), then the loaded scene.
+    if (current_) {
+        const std::string mine = withinInstance(path);
+        if (!mine.empty())
+            if (auto it = byPath_.find(mine); it != byPath_.end()) return it->second;
+    }
     if (auto it = byPath_.find(std::string(path)); it != byPath_.end()) return it->second;
     if (resolveInScene_) return engine_.findPath(path);
     return nullptr;
 }
 
+std::string SceneBuilder::withinInstance(std::string_view path) const {
+    for (const std::string& root : current_->roots)
+        if (path.substr(0, root.size()) == root && (path.size() == root.size() || path[root.size()] == '/'))
+            return current_->path + std::string(path.substr(root.size()));
+    return {};
+}
+
 Template SceneBuilder::resolveTemplate(std::string_view name) {
     if (doc_) {
         if (auto it = doc_->templates.find(name); it != doc_->templates.end()) return Template(it->second);
+        if (current_) {
+            const std::string mine = withinInstance(name);
+            if (const json* j = mine.empty() ? nullptr : findObjectJson(doc_->objects, mine)) {
+                auto td = std::make_shared<TemplateData>();
+                td->name = std::string(name);
+                td->sourceFile = current_->file;
+                td->object = *j;
+                return Template(td);
+            }
+        }
         if (const json* j = findObjectJson(doc_->objects, name)) {
             auto td = std::make_shared<TemplateData>();
             td->name = std::string(name);

@@ -23,10 +23,15 @@ struct SceneDoc {
     json objects = json::array();
     size_t objectCount = 0;  // every object of `objects`, children included
     std::map<std::string, std::shared_ptr<const TemplateData>, std::less<>> templates;
+    std::vector<std::filesystem::path> prefabFiles;  // canonical, each once
 };
 
-// Checks the top level of a scene document and collects its templates.
-std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string defaultName);
+// Checks the top level of a scene document, replaces its prefab instances by
+// the prefabs' objects (reading the prefab files, which may not leave
+// `contentRoot`; empty: the scene file's folder) and collects its templates,
+// those the prefabs bring included.
+std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string defaultName,
+                                        const std::filesystem::path& contentRoot = {});
 
 class SceneBuilder final : public FieldContext {
 public:
@@ -49,21 +54,34 @@ public:
     Template resolveTemplate(std::string_view name) override;
 
 private:
+    // A prefab instance being built: its root's path in this batch, the names
+    // the prefab's own paths start with, and its file for errors.
+    struct Instance {
+        std::string path;
+        std::vector<std::string> roots;
+        std::string file;
+    };
     struct Work {
         const json* j;
         GameObject* parent;
         std::string parentPath;
+        const Instance* instance;  // the innermost instance the object is part of
     };
     // Builds one object (no children) and queues its children.
-    GameObject* buildObject(const json& j, GameObject* parent, const std::string& parentPath);
+    GameObject* buildObject(const Work& w);
     void setFields(size_t pendingIndex);
-    std::string where(const std::string& objPath, const std::string& comp = {}, const std::string& field = {}) const;
+    std::string where(const std::string& objPath, const Instance* in = nullptr, const std::string& comp = {}, const std::string& field = {}) const;
+    // A path written inside the current instance, as a path of this batch; empty if it is not one.
+    std::string withinInstance(std::string_view path) const;
 
     struct PendingFields {
         Component* component;
         const json* desc;
         std::string objectPath;
+        const Instance* instance;
     };
+    std::vector<std::unique_ptr<Instance>> instances_;
+    const Instance* current_ = nullptr;  // of the fields being set
     Engine& engine_;
     std::shared_ptr<const SceneDoc> doc_;
     std::string file_;
@@ -79,6 +97,7 @@ private:
 };
 
 // Reads and parses a scene file; throws LoadError naming the file.
-std::shared_ptr<SceneDoc> readSceneFile(const std::filesystem::path& file, std::string defaultName);
+std::shared_ptr<SceneDoc> readSceneFile(const std::filesystem::path& file, std::string defaultName,
+                                        const std::filesystem::path& contentRoot = {});
 
 }  // namespace tri

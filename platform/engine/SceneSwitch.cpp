@@ -72,7 +72,7 @@ bool Engine::loadSceneFile(const std::filesystem::path& file, int buildIndex) {
     if (buildIndex >= 0 && static_cast<size_t>(buildIndex) < build_.size()) name = build_[static_cast<size_t>(buildIndex)].name;
     std::shared_ptr<SceneDoc> doc;
     try {
-        doc = readSceneFile(file, name);
+        doc = readSceneFile(file, name, buildBase_);
     } catch (const LoadError& e) {
         diagnostic(std::string(e.what()) + "; the current scene stays");
         return false;
@@ -84,7 +84,7 @@ bool Engine::loadSceneFile(const std::filesystem::path& file, int buildIndex) {
 bool Engine::loadSceneJson(const json& j, std::string_view name, int buildIndex, std::string_view sourceFile) {
     std::shared_ptr<SceneDoc> doc;
     try {
-        doc = parseSceneDoc(j, std::string(sourceFile), std::string(name));
+        doc = parseSceneDoc(j, std::string(sourceFile), std::string(name), buildBase_);
     } catch (const LoadError& e) {
         diagnostic(std::string(e.what()) + "; the current scene stays");
         return false;

@@ -132,6 +132,27 @@ TEST_F(Program, CheckReadsOnlyRealFilesAndSaysHowMany) {
     });
 }
 
+TEST_F(Program, CheckExpandsPrefabsAndChecksEachPrefabFileAlone) {
+    write("content/build.json", R"({"scenes": [{"name": "1", "file": "scenes/one.json"}]})");
+    write("content/prefabs/crate.json", R"({"objects": [{"name": "Crate", "components": [{"type": "BoxCollider"}],
+        "children": [{"name": "Lid", "components": [{"type": "BoxCollider"}]}]}]})");
+    write("content/prefabs/loop.json", R"({"objects": [{"name": "L", "children": [{"name": "Again", "prefab": "loop.json"}]}]})");
+    write("content/scenes/one.json", R"({"objects": [
+        {"name": "Fine", "prefab": "../prefabs/crate.json", "overrides": {"Lid": {"BoxCollider.size": [1, 2, 3]}}},
+        {"name": "NoPath", "prefab": "../prefabs/crate.json", "overrides": {"Hinge": {"BoxCollider.size": [1, 2, 3]}}}]})");
+    write("content/scenes/two.json", R"({"objects": [{"name": "Out", "prefab": "../../elsewhere.json"}]})");
+    write("content/scenes/three.json", R"({"objects": [
+        {"name": "NoField", "prefab": "../prefabs/crate.json", "overrides": {"Lid": {"BoxCollider.colour": 1}}}]})");
+    const std::string content = path("content");
+    expectAll({
+        {{"check", content}, 1, "one.json: object 'NoPath': override of 'Hinge': no object at that path in prefab 'prefabs/crate.json'"},
+        {{"check", content}, 1, "three.json: object 'NoField': override of 'Lid', component 'BoxCollider', field 'colour': no such field"},
+        {{"check", content}, 1, "two.json: object 'Out': prefab '../../elsewhere.json': outside the content folder"},
+        {{"check", content}, 1, "loop.json: object 'L/Again': prefab 'loop.json' instances itself: prefabs/loop.json -> prefabs/loop.json"},
+        {{"check", content}, 1, "read 6 files: 4 problems"},
+    });
+}
+
 TEST_F(Program, RunReportsUnreadableFilesAndFolders) {
     ASSERT_EQ(::mkfifo(path("pipe.scn").c_str(), 0600), 0);
     write("big.scn", "");
