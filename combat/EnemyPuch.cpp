@@ -2,12 +2,12 @@
 
 #include "combat/EnemyShoot1.h"
 #include "combat/FighterHit.h"
-#include "combat/NamedScript.h"
 #include "core/GameState.h"
 #include "core/Names.h"
 #include "platform/anim/Animation.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
+#include "world/AgentTraffic.h"
 
 namespace tri::game {
 
@@ -20,7 +20,7 @@ void EnemyPuch::update() {
     if (EnemyHealth->fillAmount() != 0 || abc) return;
 
     for (int i = 0; i < kGunCount; ++i) fire[i]->require<EnemyShoot1>().cancelInvoke();
-    enableNamed(gameObject(), scriptNames::AgentTraffic, false);
+    gameObject().require<AgentTraffic>().setEnabled(false);
     Animation& model = gameObject().require<Animation>();
     model.play(clips::death);
     model.stop(clips::idle);

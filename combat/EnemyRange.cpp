@@ -1,21 +1,21 @@
 #include "combat/EnemyRange.h"
 
-#include "combat/NamedScript.h"
 #include "core/Names.h"
 #include "platform/physics/Collider.h"
+#include "world/AgentTraffic.h"
 
 namespace tri::game {
 
 void EnemyRange::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag(tags::Player)) return;
-    enableNamed(Enemy->gameObject(), scriptNames::AgentTraffic, true);
+    Enemy->gameObject().require<AgentTraffic>().setEnabled(true);
     Enemy->play(clips::run);
     Enemy->stop(clips::idle);
 }
 
 void EnemyRange::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag(tags::Player)) return;
-    enableNamed(Enemy->gameObject(), scriptNames::AgentTraffic, false);
+    Enemy->gameObject().require<AgentTraffic>().setEnabled(false);
     Enemy->play(clips::idle);
     Enemy->stop(clips::run);
 }

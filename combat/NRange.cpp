@@ -1,9 +1,10 @@
 #include "combat/NRange.h"
 
 #include "combat/EnemyShoot1.h"
-#include "combat/NamedScript.h"
+#include "control/LookAtt.h"
 #include "core/Names.h"
 #include "platform/physics/Collider.h"
+#include "world/AgentTraffic.h"
 
 namespace tri::game {
 
@@ -14,27 +15,27 @@ void NRange::start() {
 void NRange::onTriggerEnter(Collider& other) {
     if (!other.gameObject().compareTag(tags::Player)) return;
     for (int i = 0; i < kGunCount; ++i) fire[i]->setActive(true);
-    enableNamed(Enemy->gameObject(), scriptNames::AgentTraffic, false);
+    Enemy->gameObject().require<AgentTraffic>().setEnabled(false);
     Enemy->play(clips::idle);
     Enemy->stop(clips::run);
     for (int i = 0; i < kGunCount; ++i)
         fire[i]->require<EnemyShoot1>().invokeRepeating(&EnemyShoot1::Fire, kFireDelay, kFirePeriod);
-    enableNamed(Enemy->gameObject(), scriptNames::LookAtt, true);
+    Enemy->gameObject().require<LookAtt>().setEnabled(true);
     startSequence(&NRange::tutle);
 }
 
 void NRange::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag(tags::Player)) return;
-    enableNamed(Enemy->gameObject(), scriptNames::AgentTraffic, true);
+    Enemy->gameObject().require<AgentTraffic>().setEnabled(true);
     Enemy->play(clips::run);
     Enemy->stop(clips::idle);
     for (int i = 0; i < kGunCount; ++i) fire[i]->require<EnemyShoot1>().cancelInvoke();
-    enableNamed(Enemy->gameObject(), scriptNames::LookAtt, false);
+    Enemy->gameObject().require<LookAtt>().setEnabled(false);
 }
 
 Sequence NRange::tutle() {
     co_await wait(kTurnSeconds);
-    enableNamed(Enemy->gameObject(), scriptNames::LookAtt, false);
+    Enemy->gameObject().require<LookAtt>().setEnabled(false);
     stopSequence(&NRange::tutle);
 }
 

@@ -4,7 +4,7 @@
 // Targetplayer from target[DoziDoRurizINT], starts "Sho" (flash on, 0.5 s,
 // Fire) if the shared NewShoot1.chalao is set and none runs, and only then
 // recomputes the flag. The flag is one for all NewShoot1 guns. Pedestrians
-// switch this script on and off by its registered name.
+// (People2) switch it on and off by enabling it.
 //
 // Edge cases: exactly 30 m is in range. A form index outside `target` stops the
 // frame before any test.

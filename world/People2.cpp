@@ -1,12 +1,13 @@
 #include "world/People2.h"
 
+#include "combat/NewShoot1.h"
+#include "control/LookAtt.h"
 #include "core/Names.h"
 #include "platform/anim/Animation.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "world/People.h"
-#include "world/ScriptByName.h"
 
 namespace tri::game {
 
@@ -16,9 +17,9 @@ void People2::onTriggerEnter(tri::Collider& other) {
     if (other.tag() == tags::Fire) {
         ++counter;
         if (!abc) {
-            requireScriptNamed(gameObject(), kLookAtt).setEnabled(true);
+            gameObject().require<LookAtt>().setEnabled(true);
             gameObject().require<People>().setEnabled(false);
-            requireScriptNamed(gameObject(), kNewShoot1).setEnabled(true);
+            gameObject().require<NewShoot1>().setEnabled(true);
             gameObject().require<tri::Animation>().play(clips::shoott);
         }
     }
@@ -38,9 +39,9 @@ void People2::update() {
 void People2::die() {
     abc = true;
     gameObject().require<tri::Animation>().play(clips::die);
-    requireScriptNamed(gameObject(), kLookAtt).setEnabled(false);
+    gameObject().require<LookAtt>().setEnabled(false);
     gameObject().require<People>().setEnabled(false);
-    requireScriptNamed(gameObject(), kNewShoot1).setEnabled(false);
+    gameObject().require<NewShoot1>().setEnabled(false);
     gameObject().require<tri::Rigidbody>().setKinematic(true);
     startSequence(&People2::Del);
 }

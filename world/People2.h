@@ -21,9 +21,6 @@ class People2 : public tri::Script {
 public:
     static constexpr int kBulletsToDie = 10;
     static constexpr float kRemoveAfter = 2.7f;  // from the death to removal
-    // The scripts this one switches, by their registered names.
-    static constexpr const char* kLookAtt = "LookAtt";
-    static constexpr const char* kNewShoot1 = "NewShoot1";
 
     // ---- state ----
     int counter = 0;   // bullet hits

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+
+#include <cxxabi.h>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -44,8 +48,22 @@ TypeRegistry& TypeRegistry::instance() {
     return r;
 }
 
+// The readable C++ name of a registered class.
+static std::string cppNameOf(const TypeInfo& t) {
+    if (!t.cppType) return "an unnamed class";
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(t.cppType->name(), nullptr, nullptr, &status),
+                                                    std::free);
+    return status == 0 && readable ? readable.get() : t.cppType->name();
+}
+
 void TypeRegistry::add(const TypeInfo& t) {
-    if (!find(t.name)) types_.push_back(&t);
+    const TypeInfo* held = find(t.name);
+    if (held == &t) return;
+    if (held)
+        throw DuplicateTypeName("type name '" + t.name + "' is registered twice: by " + cppNameOf(*held) + " and by " +
+                                cppNameOf(t));
+    types_.push_back(&t);
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {

@@ -18,12 +18,16 @@
 // From that one list the scene loader fills fields, widgets bind handlers by
 // name, and scenarios and diagnostics read and set fields by name.
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -107,6 +111,7 @@ struct SequenceInfo {
 
 struct TypeInfo {
     std::string name;
+    const std::type_info* cppType = nullptr;  // the C++ class, for diagnostics
     bool isScript = false;
     int executionOrder = 0;  // lower runs first; ties keep scene order
     // Which per-frame hooks the class overrides; only those are dispatched.
@@ -127,10 +132,22 @@ struct TypeInfo {
     const SequenceInfo* sequence(const MemberKey& k) const;
 };
 
-// All registered types by name.
+// Thrown when a second type asks for a name already registered.
+class DuplicateTypeName : public std::logic_error {
+public:
+    explicit DuplicateTypeName(const std::string& m) : std::logic_error(m) {}
+};
+
+// All registered types by name. A name stands for one type: scenes, scenarios
+// and diagnostics create and find types by it, so two classes under one name
+// would make which one a scene gets depend on the order of static
+// initialisation.
 class TypeRegistry {
 public:
     static TypeRegistry& instance();
+    // Registers `t` under its name; adding the same info again is harmless.
+    // Throws DuplicateTypeName, naming both classes, when another type holds
+    // the name.
     void add(const TypeInfo& t);
     const TypeInfo* find(std::string_view name) const;
     std::vector<const TypeInfo*> all() const;
@@ -371,6 +388,7 @@ struct TypeHolder {
         static TypeInfo* i = [] {
             auto* t = new TypeInfo;
             t->name = std::string(T::staticTypeName());
+            t->cppType = &typeid(T);
             t->isScript = T::kIsScript;
             t->hasStart = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
             if constexpr (T::kIsScript) {
@@ -387,7 +405,14 @@ struct TypeHolder {
                 d->label(*p);
                 return p;
             };
-            TypeRegistry::instance().add(*t);
+            try {
+                TypeRegistry::instance().add(*t);
+            } catch (const DuplicateTypeName& e) {
+                // Registration runs during static initialisation, where an
+                // exception would end the program without a word: say why first.
+                std::fprintf(stderr, "fatal: %s\n", e.what());
+                std::abort();
+            }
             return t;
         }();
         return *i;

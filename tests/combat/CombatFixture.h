@@ -73,6 +73,22 @@ inline json shellTemplate(const std::string& name, const std::string& tag, float
                                         {{"type", "Rigidbody"}, {"useGravity", false}}})}};
 }
 
+// A fighter's path follower on a path of one node where the fighter stands
+// (pathStop), so it stays put: the fighters only switch it on and off.
+inline json pathFollower(const std::string& path, bool enabled = true) {
+    return {{"type", "AgentTraffic"}, {"path", {path, path, path}}, {"enabled", enabled}};
+}
+inline json pathStop(const std::string& name, json position) {
+    return {{"name", name},
+            {"components", json::array({{{"type", "PathTraffic"}, {"nodes", {name + "/Node"}}}})},
+            {"children", json::array({emptyObject("Node", true, std::move(position))})}};
+}
+
+// A fighter's look-at, turning it to `target` whatever the form.
+inline json lookAtScript(const std::string& target, bool enabled = true) {
+    return {{"type", "LookAtt"}, {"target", {target, target, target}}, {"enabled", enabled}};
+}
+
 // A tagged object with a trigger box, standing still until something moves it.
 inline json taggedVolume(const std::string& name, const std::string& tag, json position, json size = {1, 1, 1}) {
     return {{"name", name},

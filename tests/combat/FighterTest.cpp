@@ -4,11 +4,12 @@
 #include "combat/EnemyPuch.h"
 #include "combat/EnemyShoot1.h"
 #include "combat/NRange.h"
-#include "combat/NamedScript.h"
+#include "control/LookAtt.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/combat/CombatFixture.h"
+#include "world/AgentTraffic.h"
 
 using namespace tri;
 using namespace tri::game;
@@ -36,12 +37,14 @@ protected:
             bar("Bar"),
             emptyObject("Cubee"),
             emptyObject("R2", false),
+            pathStop("Stop", {0, 1, 10}),
+            emptyObject("Ahead", true, {0, 1, 20}),
             {{"name", "Fighter"},
              {"position", {0, 1, 10}},
              {"components", json::array({{{"type", "BoxCollider"}, {"size", {1, 2, 1}}, {"isTrigger", true}},
                                          clipPlayer({"death", "idle", "run"}),
-                                         {{"type", "AgentTraffic"}},
-                                         {{"type", "LookAtt"}},
+                                         pathFollower("Stop"),
+                                         lookAtScript("Ahead"),
                                          fighter})}},
             emptyObject("Range"),
             gun("Gun0"),
@@ -176,7 +179,7 @@ TEST_F(FighterScene, ATwoGunFighterKilledMidFireStopsFiringAndIsCountedInTheFram
     EXPECT_EQ(state::Genral::Enemycounter, 1);
     EXPECT_FALSE(component<EnemyShoot1>("Gun0").isInvoking(&EnemyShoot1::Fire));
     EXPECT_FALSE(component<EnemyShoot1>("Gun1").isInvoking(&EnemyShoot1::Fire));
-    EXPECT_FALSE(requireNamed(object("Fighter"), "AgentTraffic").enabled());
+    EXPECT_FALSE(component<AgentTraffic>("Fighter").enabled());
     const int atDeath = childCount("EnemyBullet");
     // More hits after death count nothing more.
     flyUntilStopped(launch("Fire"));
@@ -203,9 +206,10 @@ protected:
     void SetUp() override {
         json objects = json::array({
             emptyObject("EnemyBullet"),
+            pathStop("Stop", {0, 0, 0}),
             {{"name", "Fighter"},
-             {"components", json::array({clipPlayer({"death", "idle", "run"}), {{"type", "AgentTraffic"}},
-                                         {{"type", "LookAtt"}, {"enabled", false}}})}},
+             {"components", json::array({clipPlayer({"death", "idle", "run"}), pathFollower("Stop"),
+                                         lookAtScript("Hero", false)})}},
             {{"name", "Range"},
              {"components", json::array({{{"type", "BoxCollider"}, {"size", {10, 4, 10}}, {"isTrigger", true}},
                                          {{"type", "NRange"}, {"Enemy", "Fighter"}, {"fire", {"Gun0", "Gun1"}}}})}},
@@ -233,7 +237,10 @@ protected:
         frames(1);
     }
     int bullets() { return childCount("EnemyBullet"); }
-    bool scriptOn(const char* type) { return requireNamed(object("Fighter"), type).enabled(); }
+    template <class T>
+    bool scriptOn() {
+        return component<T>("Fighter").enabled();
+    }
 };
 
 TEST_F(RangeScene, TheGunsStartInactiveAndAPlayerInAndOutWithinAFifthOfASecondGetsNoShot) {
@@ -241,13 +248,13 @@ TEST_F(RangeScene, TheGunsStartInactiveAndAPlayerInAndOutWithinAFifthOfASecondGe
     EXPECT_FALSE(active("Gun1"));
     heroAt(0);
     EXPECT_TRUE(active("Gun0"));
-    EXPECT_FALSE(scriptOn("AgentTraffic"));
-    EXPECT_TRUE(scriptOn("LookAtt"));
+    EXPECT_FALSE(scriptOn<AgentTraffic>());
+    EXPECT_TRUE(scriptOn<LookAtt>());
     EXPECT_TRUE(component<Animation>("Fighter").isPlaying("idle"));
     seconds(0.2);
     heroAt(40);
-    EXPECT_TRUE(scriptOn("AgentTraffic"));
-    EXPECT_FALSE(scriptOn("LookAtt"));
+    EXPECT_TRUE(scriptOn<AgentTraffic>());
+    EXPECT_FALSE(scriptOn<LookAtt>());
     EXPECT_TRUE(component<Animation>("Fighter").isPlaying("run"));
     seconds(2);
     EXPECT_EQ(bullets(), 0);
@@ -272,9 +279,9 @@ TEST_F(RangeScene, GunsFirstActivatedRunTwoSchedulesUntilThePlayerFirstLeaves) {
 TEST_F(RangeScene, TheFighterTurnsToThePlayerForOneSecondOnlyWhileTheGunsKeepFiring) {
     heroAt(0);
     seconds(0.95);
-    EXPECT_TRUE(scriptOn("LookAtt"));
+    EXPECT_TRUE(scriptOn<LookAtt>());
     seconds(0.1);
-    EXPECT_FALSE(scriptOn("LookAtt"));
+    EXPECT_FALSE(scriptOn<LookAtt>());
     const int at1s = bullets();
     seconds(1);
     EXPECT_GT(bullets(), at1s);
@@ -314,8 +321,8 @@ TEST_F(FighterScene, TheUnstartedStateLoopAndFailTimelineDoWhatTheDesignerWouldS
 
 TEST_F(CombatScene, AWalkingFighterRunsWhileThePlayerIsInItsRangeAndIdlesOutside) {
     load(json::array({
-        {{"name", "Fighter"},
-         {"components", json::array({clipPlayer({"idle", "run"}), {{"type", "AgentTraffic"}, {"enabled", false}}})}},
+        pathStop("Stop", {0, 0, 0}),
+        {{"name", "Fighter"}, {"components", json::array({clipPlayer({"idle", "run"}), pathFollower("Stop", false)})}},
         {{"name", "Range"},
          {"components", json::array({{{"type", "BoxCollider"}, {"size", {10, 4, 10}}, {"isTrigger", true}},
                                      {{"type", "EnemyRange"}, {"Enemy", "Fighter"}}})}},
@@ -331,7 +338,7 @@ TEST_F(CombatScene, AWalkingFighterRunsWhileThePlayerIsInItsRangeAndIdlesOutside
     for (const Step& s : steps) {
         object(s.who).transform().setPosition({0, 0, s.z});
         frames(1);
-        EXPECT_EQ(requireNamed(object("Fighter"), "AgentTraffic").enabled(), s.walking) << s.who << " " << s.z;
+        EXPECT_EQ(component<AgentTraffic>("Fighter").enabled(), s.walking) << s.who << " " << s.z;
         EXPECT_EQ(component<Animation>("Fighter").isPlaying(s.walking ? "run" : "idle"), s.who != std::string("Crate"));
     }
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "combat/NewShoot1.h"
+#include "control/LookAtt.h"
 #include "core/Form.h"
 #include "platform/anim/Animation.h"
 #include "platform/physics/Collider.h"
@@ -18,17 +20,6 @@
 using namespace tri;
 using namespace tri::game;
 using tri::test::World;
-
-// Test-only stand-ins for the look-at camera and the pedestrian's gun, under
-// the names the pedestrian switches them by.
-namespace tri::test::standin {
-class LookAtt : public Script {
-    TRI_TYPE(LookAtt)
-};
-class NewShoot1 : public Script {
-    TRI_TYPE(NewShoot1)
-};
-}  // namespace tri::test::standin
 
 namespace {
 
@@ -203,12 +194,22 @@ namespace {
 struct Pedestrian {
     GameObject* object;
     People2* script;
-    Script* lookAt;
-    Script* gun;
+    LookAtt* lookAt;
+    NewShoot1* gun;
     People* walk;
 };
 
+// A pedestrian on its own, with the hero it turns to and shoots at once shot
+// (20 m away, within its gun's range) and the bullet its gun fires.
 Pedestrian makePedestrian(World& w) {
+    const json bullet = {{"name", "EnemyShot"},
+                         {"tag", "EnemyBullet"},
+                         {"components", json::array({{{"type", "SphereCollider"}, {"radius", 0.1}, {"isTrigger", true}},
+                                                     {{"type", "Rigidbody"}, {"useGravity", false}}})}};
+    EXPECT_TRUE(w.engine.loadSceneJson(
+        json{{"objects", json::array({{{"name", "EnemyBullet"}}})}, {"templates", json::array({bullet})}}, "street"));
+    GameObject& hero = w.engine.createObject("Hero");
+    hero.transform().setPosition({0, 1, -20});
     GameObject& o = w.engine.createObject("Pedestrian");
     o.transform().setPosition({0, 1, 0});
     auto& body = o.addComponent<Rigidbody>();
@@ -220,9 +221,19 @@ Pedestrian makePedestrian(World& w) {
     clips.addClip("die", 1, ClipWrap::Once);
     auto& walk = o.addComponent<People>();
     walk.speed = 0;
-    auto& look = o.addComponent<tri::test::standin::LookAtt>();
+    clips.addClip("idle", 1);
+    auto& look = o.addComponent<LookAtt>();
+    look.target = {&hero, &hero, &hero};
     look.setEnabled(false);
-    auto& gun = o.addComponent<tri::test::standin::NewShoot1>();
+    GameObject& muzzle = w.engine.createObject("Muzzle", &o);
+    GameObject& flash = w.engine.createObject("Flash", &muzzle);
+    flash.setActive(false);
+    auto& gun = o.addComponent<NewShoot1>();
+    gun.target = {&hero, &hero, &hero};
+    gun.shootPosition = &muzzle;
+    gun.ExplotionPostion = &flash;
+    gun.prefabBullet = w.engine.sceneContext().resolveTemplate("EnemyShot");
+    gun.shootForce = 100;
     gun.setEnabled(false);
     auto& p = o.addComponent<People2>();
     return {&o, &p, &look, &gun, &walk};
