@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstddef>
 
 #include "platform/engine/Engine.h"
 
@@ -69,11 +70,17 @@ struct PlainSpinner : Plain {
     int state = 1;
     void update() override { Work::run(state); }
 };
-// The same call on objects as large as the engine's script, so that the two
-// sides touch as much memory and only the dispatch differs.
-struct SizedSpinner : PlainSpinner {
-    unsigned char pad[sizeof(Spinner) > sizeof(PlainSpinner) ? sizeof(Spinner) - sizeof(PlainSpinner) : 1] = {};
+// The same call on objects laid out as the engine's script: a header as large
+// as the script base, then the state, so that an update reads the same bytes
+// at the same places; allocated from the same pools. Only the dispatch differs.
+struct SizedSpinner : Plain {
+    unsigned char header[sizeof(Script) - sizeof(Plain)] = {};
+    int state = 1;
+    void update() override { Work::run(state); }
+    static void* operator new(std::size_t size) { return Component::operator new(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { Component::operator delete(p, size); }
 };
+static_assert(sizeof(SizedSpinner) == sizeof(Spinner));
 
 namespace {
 

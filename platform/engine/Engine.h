@@ -14,6 +14,7 @@
 //   8. lateUpdate()
 //   9. deferred destruction, preferences written, Subsystem::endFrame (drawing)
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -267,8 +268,15 @@ private:
     void sortScripts();
     void compactScripts();
     void removeScript(Script& s);
+    // Calls fn on every live, started script in the hook's list. One that throws
+    // stops there, is counted against "Class.name", and the pass goes on with
+    // the next script.
+    struct HookList;
     template <class Fn>
     void dispatch(FrameHook hook, const char* name, Fn&& fn);
+    // Counts the failure that stopped entry i of a pass, as guard does.
+    void recordHookStop(const HookList& list, size_t i, const char* hook, std::exception_ptr failure);
+    void endPass(HookList& list);
     void attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameObject* parent);
     void runFixedStep();
     GameObject* resolveName(std::string_view nameOrPath, bool activeOnly) const;
@@ -289,10 +297,16 @@ private:
     mutable size_t rootGaps_ = 0;
     void closeRootGaps() const;
     // Scripts that override a per-frame hook, in dispatch order; nullptr where one
-    // was removed (compacted at the end of the frame).
+    // was removed (compacted at the end of the frame). While a pass walks items,
+    // the list neither grows nor moves: scripts that become live join incoming,
+    // appended when the pass ends, so the pass holds on to the array and its
+    // length. A script's hookIndex_ counts on past items into incoming, which is
+    // its place once appended.
     struct HookList {
         std::vector<Script*> items;
-        size_t removed = 0;
+        std::vector<Script*> incoming;
+        size_t removed = 0;  // nullptr entries in items and incoming
+        int passes = 0;      // passes under way over items (a frame run from a hook nests)
     };
     HookList hooks_[kFrameHookCount];  // by FrameHook
     bool scriptsDirty_ = false;

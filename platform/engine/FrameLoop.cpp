@@ -100,16 +100,53 @@ void Engine::runPendingStarts() {
 
 template <class Fn>
 void Engine::dispatch(FrameHook hook, const char* name, Fn&& fn) {
-    // Scripts added during the pass wait for the next one.
-    auto& items = hooks_[hookSlot(hook)].items;
-    const size_t n = items.size();
-    for (size_t i = 0; i < n; ++i) {
-        Script* s = items[i];
-        if (s && s->live_ && s->started_) guard(*s, name, [&] { fn(s); });
+    // The walk is the plain loop over the array; scripts added during the pass
+    // wait in incoming for the next one, so neither the array nor its length
+    // needs reading again after each call. A throw leaves the loop through the
+    // one try block, is counted, and the walk resumes after the script that threw.
+    HookList& list = hooks_[hookSlot(hook)];
+    ++list.passes;
+    Script* const* const items = list.items.data();
+    const size_t n = list.items.size();
+    size_t i = 0;
+    while (i < n) {
+        try {
+            for (; i < n; ++i) {
+                Script* s = items[i];
+                if (s && s->live_ && s->started_) fn(s);
+            }
+        } catch (...) {
+            recordHookStop(list, i, name, std::current_exception());
+            ++i;
+        }
+    }
+    endPass(list);
+}
+
+void Engine::recordHookStop(const HookList& list, size_t i, const char* hook, std::exception_ptr failure) {
+    // A script whose own hook unloaded the scene has left its entry (and its
+    // memory); its stop is counted without a class.
+    const Script* s = list.items[i];
+    const std::string_view type = s ? std::string_view(s->typeName()) : std::string_view("(destroyed)");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        recordStop(type, hook, e.what());
+    } catch (...) {
+        recordStop(type, hook, "unknown failure");
     }
 }
 
+void Engine::endPass(HookList& list) {
+    if (--list.passes > 0 || list.incoming.empty()) return;
+    list.items.insert(list.items.end(), list.incoming.begin(), list.incoming.end());
+    list.incoming.clear();
+}
+
 void Engine::sortScripts() {
+    // Not while a pass walks a list (a frame run from inside a hook): next frame.
+    for (const auto& list : hooks_)
+        if (list.passes > 0) return;
     for (size_t h = 0; h < kFrameHookCount; ++h) {
         auto& items = hooks_[h].items;
         std::stable_sort(items.begin(), items.end(), [](Script* a, Script* b) {
@@ -125,7 +162,8 @@ void Engine::sortScripts() {
 void Engine::compactScripts() {
     for (size_t h = 0; h < kFrameHookCount; ++h) {
         auto& list = hooks_[h];
-        if (list.removed == 0) continue;
+        // A scene unloaded from inside a hook leaves its gaps to the frame's end.
+        if (list.removed == 0 || list.passes > 0) continue;
         list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
         for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->hookIndex_[h] = static_cast<uint32_t>(i + 1);
         list.removed = 0;
@@ -136,8 +174,16 @@ void Engine::removeScript(Script& s) {
     for (size_t h = 0; h < kFrameHookCount; ++h) {
         uint32_t& idx = s.hookIndex_[h];
         auto& list = hooks_[h];
-        if (idx > 0 && idx <= list.items.size() && list.items[idx - 1] == &s) {
-            list.items[idx - 1] = nullptr;
+        const size_t n = list.items.size();
+        Script** entry = nullptr;
+        if (idx == 0) {
+        } else if (idx <= n) {
+            entry = &list.items[idx - 1];
+        } else if (idx - n <= list.incoming.size()) {
+            entry = &list.incoming[idx - n - 1];
+        }
+        if (entry && *entry == &s) {
+            *entry = nullptr;
             ++list.removed;
         }
         idx = 0;
@@ -156,8 +202,9 @@ void Engine::componentBecameLive(Component& c) {
             const bool wants[3] = {t.hasFixedUpdate, t.hasUpdate, t.hasLateUpdate};
             for (size_t h = 0; h < kFrameHookCount; ++h)
                 if (wants[h]) {
-                    hooks_[h].items.push_back(&s);
-                    s.hookIndex_[h] = static_cast<uint32_t>(hooks_[h].items.size());
+                    HookList& list = hooks_[h];
+                    (list.passes > 0 ? list.incoming : list.items).push_back(&s);
+                    s.hookIndex_[h] = static_cast<uint32_t>(list.items.size() + list.incoming.size());
                 }
             if (t.executionOrder != 0) scriptsDirty_ = true;
         }

@@ -1,6 +1,8 @@
 // A missing reference stops the running hook there; the engine counts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/Log.h"
 #include "tests/platform/engine/EngineFixtures.h"
 
@@ -62,6 +64,25 @@ TEST(FailureModel, MissingReferenceStopsTheHandlerAfterWhatRanAndTheNextHooksRun
     int reports = 0;
     for (auto& d : cap.diagnostics()) reports += d.find("ThreeSteps.update") != std::string::npos;
     EXPECT_EQ(reports, 1);
+}
+
+TEST(FailureModel, AThrowInOneUpdateStopsThatScriptOnlyAndThePassGoesOn) {
+    LogCapture cap;
+    Engine e;
+    auto& first = e.createObject("A").addComponent<ThreeSteps>();
+    e.createObject("R").addComponent<tri::test::Recorder>();  // label "r"
+    auto& last = e.createObject("C").addComponent<ThreeSteps>();
+    tri::test::journal().clear();
+    e.runFrames(3);
+    const auto j = std::exchange(tri::test::journal(), {});
+    EXPECT_EQ(std::count(j.begin(), j.end(), "r.update"), 3);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "r.lateUpdate"), 3);
+    EXPECT_EQ(first.updates, 3);
+    EXPECT_EQ(last.updates, 3);
+    const auto stops = e.stops();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].site, "ThreeSteps.update: index 2 past the end of list 'Cameras' of 0");
+    EXPECT_EQ(stops[0].count, 6);
 }
 
 TEST(FailureModel, AStoppedSequenceStepEndsThatSequenceOnly) {

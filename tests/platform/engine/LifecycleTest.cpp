@@ -1,6 +1,8 @@
 // Lifecycle order across creation, activation, frames and destruction.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/platform/engine/EngineFixtures.h"
 
 using namespace tri;
@@ -229,4 +231,51 @@ TEST(Lifecycle, AnEngineDestroyedAtProgramExitFreesItsComponentsSafely) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+// Does what it is given from its next update, once.
+class Meddler : public Script {
+    TRI_TYPE(Meddler)
+public:
+    std::function<void()> act;
+    void update() override {
+        journal().push_back("m.update");
+        if (auto a = std::exchange(act, nullptr)) a();
+    }
+};
+TRI_REGISTER(Meddler)
+}  // namespace
+
+TEST(Lifecycle, AScriptDisabledDuringAPassIsSkippedAndOneAddedWaitsForTheNext) {
+    Engine e;
+    auto& m = e.createObject("M").addComponent<Meddler>();
+    auto& b = addRecorder(e.createObject("B"), "b");
+    addRecorder(e.createObject("C"), "c");
+    e.runFrame(0.001);
+    take();
+    m.act = [&] {
+        b.setEnabled(false);
+        addRecorder(e.createObject("D"), "d");  // awake and onEnable ran as "r", before the label
+    };
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"m.update", "b.onDisable", "r.awake", "r.onEnable", "c.update", "c.lateUpdate"}));
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"d.start", "m.update", "c.update", "d.update", "c.lateUpdate", "d.lateUpdate"}));
+}
+
+TEST(Lifecycle, AnUpdateThatReplacesTheSceneEndsThatPassOverTheOldScripts) {
+    Engine e;
+    auto& m = e.createObject("M").addComponent<Meddler>();
+    addRecorder(e.createObject("B"), "b");
+    e.runFrame(0.001);
+    take();
+    m.act = [&] {
+        const json next = json::parse(R"({"objects": [{"name": "N", "components": [{"type": "Recorder", "label": "n"}]}]})");
+        EXPECT_TRUE(e.loadSceneJson(next, "next"));
+    };
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"m.update", "b.onDisable", "b.onDestroy", "n.awake", "n.onEnable"}));
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"n.start", "n.update", "n.lateUpdate"}));
 }
