@@ -19,6 +19,12 @@ struct BulletWorld {
         // Static objects are put to sleep and keep their bounds; only what moves
         // is updated each step.
         world.setForceUpdateAllAabbs(false);
+        // A moving object's box in the broadphase tree is stretched ahead of it
+        // by its own half size: a car or a pedestrian walking its path stays
+        // inside it for many steps instead of being taken out of the tree and
+        // put back every step. Pairs found early only cost a narrow-phase test;
+        // contacts, and so the notifications, still come from real touches.
+        broadphase.setVelocityPrediction(1);
     }
     BulletWorld(const BulletWorld&) = delete;
     BulletWorld& operator=(const BulletWorld&) = delete;

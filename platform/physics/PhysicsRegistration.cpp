@@ -166,23 +166,45 @@ bool PhysicsWorld::handBrakePressedFor(const VehicleController& v) const {
     return false;
 }
 
-// ---- slots: per-object bookkeeping, indexed by the object's tracking slot ----------
+// ---- slots: per-object bookkeeping, found through the object's tracking slot ----------
+//
+// Tracking slots are shared by every object and component of the process, so a
+// table indexed by them is mostly holes; it holds only a small index into a dense
+// table of the objects physics knows, kept in the order they got colliders. A
+// street walked object by object then reads one entry after the next.
 
 PhysicsWorld::SlotInfo& PhysicsWorld::slot(GameObject& o) {
     const uint32_t s = o.trackSlot();
-    if (s >= slots_.size()) slots_.resize(s + 1);
-    SlotInfo& info = slots_[s];
+    if (s >= slotIndex_.size()) slotIndex_.resize(s + 1, 0);
+    uint32_t& index = slotIndex_[s];
+    if (index == 0) {
+        slots_.emplace_back();
+        index = static_cast<uint32_t>(slots_.size());
+    }
+    SlotInfo& info = slots_[index - 1];
     if (info.gen != o.trackGen()) {
-        info = SlotInfo{};
+        info = SlotInfo{};  // the slot's last object died: its entry is this one's now
         info.gen = o.trackGen();
     }
     return info;
 }
 
+void PhysicsWorld::prefetchSlot(const GameObject& o) const {
+    const uint32_t s = o.trackSlot();
+    if (s >= slotIndex_.size()) return;
+    if (const uint32_t index = slotIndex_[s]; index != 0) {
+        const SlotInfo& info = slots_[index - 1];
+        __builtin_prefetch(&info);
+        if (!info.hosts.empty()) __builtin_prefetch(info.hosts.front());
+    }
+}
+
 PhysicsWorld::SlotInfo* PhysicsWorld::findSlot(const GameObject& o) {
     const uint32_t s = o.trackSlot();
-    if (s >= slots_.size() || slots_[s].gen != o.trackGen()) return nullptr;
-    return &slots_[s];
+    if (s >= slotIndex_.size()) return nullptr;
+    const uint32_t index = slotIndex_[s];
+    if (index == 0 || slots_[index - 1].gen != o.trackGen()) return nullptr;
+    return &slots_[index - 1];
 }
 
 }  // namespace tri

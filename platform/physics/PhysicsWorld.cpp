@@ -93,12 +93,27 @@ void PhysicsWorld::flush() {
 void PhysicsWorld::syncTransforms() {
     engine_.takeChangedTransforms(changedScratch_);
     // Our own write-back is quiet (see writeBack): only what scripts moved is here.
-    for (GameObject* x : changedScratch_) syncObject(*x);
+    // A street moves thousands of objects a frame, each one's object, slot entry
+    // and hosts a cache miss at that size: the object a few places ahead and the
+    // slot entry of the next are asked for while this one is synced.
+    const size_t n = changedScratch_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kSyncLookAhead < n) {
+            const GameObject* ahead = changedScratch_[i + kSyncLookAhead];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->transform());
+        }
+        if (i + 1 < n) prefetchSlot(*changedScratch_[i + 1]);
+        syncObject(*changedScratch_[i]);
+    }
 }
 
 void PhysicsWorld::syncObject(GameObject& changed) {
-    // Everything under the changed object moved with it.
-    std::vector<GameObject*> stack{&changed};
+    // Everything under the changed object moved with it. Called for every
+    // object a script moved, so it allocates nothing: the stack is reused, and
+    // moving a host neither adds nor drops hosts (nor slots) on the way.
+    std::vector<GameObject*>& stack = syncStack_;
+    stack.assign(1, &changed);
     while (!stack.empty()) {
         GameObject* n = stack.back();
         stack.pop_back();
@@ -106,8 +121,7 @@ void PhysicsWorld::syncObject(GameObject& changed) {
         if (s && stagedCount_ > 0) s = dropStagedOn(*s);
         if (s) {
             s->moved = true;
-            const auto hosts = s->hosts;
-            for (Host* h : hosts) updateHostPose(*h);
+            for (Host* h : s->hosts) updateHostPose(*h);
             // A child that moved relative to its body changes the body's shape.
             for (const Ref<Rigidbody>& r : s->attached)
                 if (Rigidbody* b = r.get(); b && b->inWorld_ && !isAncestorOrSelf(&changed, &b->gameObject()))

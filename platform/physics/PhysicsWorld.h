@@ -153,6 +153,7 @@ public:
 
 private:
     std::vector<GameObject*> changedScratch_;  // reused each step
+    std::vector<GameObject*> syncStack_;       // reused by syncObject
     struct SlotInfo {
         uint32_t gen = ~0u;
         bool moved = false;    // a script has moved this object: its static colliders are moving ones
@@ -185,6 +186,8 @@ private:
 
     SlotInfo& slot(GameObject& o);
     SlotInfo* findSlot(const GameObject& o);
+    void prefetchSlot(const GameObject& o) const;  // a hint to the cache, nothing more
+    static constexpr size_t kSyncLookAhead = 4;     // objects ahead asked for by syncTransforms
     void syncTransforms();
     void syncObject(GameObject& changed);
     void updateHostPose(Host& h);
@@ -238,7 +241,8 @@ private:
     std::unordered_set<Host*> hosts_;  // owner
     size_t hostCount_ = 0;
 
-    std::vector<SlotInfo> slots_;
+    std::vector<SlotInfo> slots_;       // one per object that has had physics, densely
+    std::vector<uint32_t> slotIndex_;   // by tracking slot: 1 + its entry in slots_, 0 for none
     std::vector<Ref<Collider>> dirtyColliders_;
     std::vector<Ref<Rigidbody>> dirtyBodies_;
     std::vector<Host*> movedBodies_;

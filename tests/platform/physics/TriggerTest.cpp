@@ -55,6 +55,49 @@ TEST_F(PhysicsTest, ScriptMovedTriggerReportsAgainstStaticCollider) {
     EXPECT_EQ(hideoutListener.log, (std::vector<std::string>{"enter:ChaseCar", "exit:ChaseCar"}));
 }
 
+// A static collider carried into a static trigger and left there enters it
+// however it got there: walked in, moved once before, or put there by one jump
+// the first time a script moves it.
+enum class Arrival { Walks, JumpsFirstTime, JumpsAfterAMove };
+struct ArrivalCase {
+    const char* name;
+    Arrival how;
+};
+
+class ArrivalInStaticTrigger : public PhysicsTest, public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(ArrivalInStaticTrigger, EntersOnceAndStays) {
+    GameObject& zone = staticBox("Zone", {0, 1, 10}, {4, 2, 4}, true);
+    Listener& zoneListener = listen(zone);
+    GameObject& crate = staticBox("Crate", {0, 1, 0}, {1, 1, 1});
+    Listener& crateListener = listen(crate);
+    steps(3);
+    switch (GetParam().how) {
+        case Arrival::Walks:
+            for (int i = 0; i < 50; ++i) {
+                crate.transform().translate({0, 0, 0.2f}, Space::World);
+                steps(1);
+            }
+            break;
+        case Arrival::JumpsAfterAMove:
+            crate.transform().translate({0, 0, -1}, Space::World);
+            steps(3);
+            [[fallthrough]];
+        case Arrival::JumpsFirstTime:
+            crate.transform().setPosition({0, 1, 10});
+            break;
+    }
+    steps(5);
+    EXPECT_EQ(zoneListener.log, (std::vector<std::string>{"enter:Crate"}));
+    EXPECT_EQ(crateListener.log, (std::vector<std::string>{"enter:Zone"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, ArrivalInStaticTrigger,
+                         ::testing::Values(ArrivalCase{"Walks", Arrival::Walks},
+                                           ArrivalCase{"JumpsFirstTime", Arrival::JumpsFirstTime},
+                                           ArrivalCase{"JumpsAfterAMove", Arrival::JumpsAfterAMove}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(PhysicsTest, StaticCollidersNeverReportAgainstEachOther) {
     Listener& a = listen(staticBox("A", {0, 0, 0}, {2, 2, 2}, true));
     Listener& b = listen(staticBox("B", {0.5f, 0, 0}, {2, 2, 2}));
