@@ -104,9 +104,9 @@ TEST(ScenarioRunner, FailedChecksGoOnButAnImpossibleActionStopsTheFile) {
     EXPECT_TRUE(r.result.stopped);
     EXPECT_NE(r.output.find("t.scn:4: error: cannot click \"Canvas/HitButton\""), std::string::npos) << r.output;
 
-    r = play("load scene 2\n");
+    r = play("load scene 9999\n");
     EXPECT_TRUE(r.result.stopped);
-    EXPECT_NE(r.output.find("no scene with build index 2"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no scene with build index 9999"), std::string::npos) << r.output;
 
     r = play("load file " + kFixtures + "missing.json\n");
     EXPECT_TRUE(r.result.stopped);
