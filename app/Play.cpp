@@ -28,6 +28,7 @@ struct PlayOptions {
 int play(const PlayOptions& o) {
     EngineConfig cfg;
     cfg.prefsDirectory = o.prefs.empty() ? Preferences::defaultDirectory() : fs::path(o.prefs);
+    cfg.reproducibleLoads = true;  // headless: the same frames on any machine
     Engine engine(cfg);
     if (!launch(engine, o.launch)) return 1;
     const double dt = 1.0 / 60.0;

@@ -221,7 +221,7 @@ private:
     }
 
     void startEngine() {
-        engine_ = std::make_unique<Engine>(EngineConfig{prefsDir_->path(), {}, seed_.value_or(0)});
+        engine_ = std::make_unique<Engine>(EngineConfig{prefsDir_->path(), {}, seed_.value_or(0), /*reproducibleLoads=*/true});
         const fs::path build = buildList_.empty() ? (opts_.buildList.empty() ? defaultBuildList() : opts_.buildList) : buildList_;
         if (!build.empty()) useBuildList(build);
         if (platform_) Input::of(*engine_).setPlatform(*platform_);

@@ -125,7 +125,8 @@ void Engine::dropAsyncLoad() {
 // slices of the same budget (the physics world builds their colliders), and
 // only then, in a frame of its own, does the complete build replace the scene.
 void Engine::advanceAsyncLoad() {
-    const auto deadline = SceneBuilder::Clock::now() + kAsyncBuildBudget;
+    const auto deadline = config_.reproducibleLoads ? SceneBuilder::Clock::time_point::max()
+                                                    : SceneBuilder::Clock::now() + kAsyncBuildBudget;
     auto st = pendingAsync_->state_;
     if (asyncReady_) {
         auto objects = std::move(asyncBuilt_);
@@ -145,7 +146,7 @@ void Engine::advanceAsyncLoad() {
         return;
     }
     if (!asyncBuilder_) {
-        if (!st->parsed) return;  // still reading; the old scene plays on
+        if (!st->parsed && !config_.reproducibleLoads) return;  // still reading; the old scene plays on
         if (st->worker.joinable()) st->worker.join();
         std::shared_ptr<SceneDoc> doc;
         std::string error;

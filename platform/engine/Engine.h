@@ -113,6 +113,11 @@ struct EngineConfig {
     std::filesystem::path prefsDirectory;  // empty: preferences in memory only
     std::filesystem::path buildList;       // content/build.json; empty: none
     uint64_t randomSeed = 0;               // the same seed plays the same game
+    // Asynchronous loads advance by frames instead of by the clock: the game
+    // thread waits for the worker's read, builds in one frame, prepares in the
+    // next and switches in the one after, so a headless run (scenarios, the
+    // headless player) plays the same frames on any machine, loaded or not.
+    bool reproducibleLoads = false;
 };
 
 // A per-site count of failure-model stops, "Genral.update: missing reference 'PausePanel'".

@@ -318,3 +318,27 @@ TEST(Scenes, TemplatesSpawnCopiesAtAWorldPoseUnderAHolder) {
         EXPECT_STREQ(m.what(), "missing reference 'shell'");
     }
 }
+
+// Headless runs load by frames, not by the clock: however large the scene and
+// however busy the machine, the switch comes on the same frame.
+TEST(Scenes, ReproducibleAsyncLoadsSwitchOnTheSameFrameWhateverTheSceneSize) {
+    for (const int objects : {10, 6000}) {
+        BuildDir b("async-reproducible");
+        b.write("level.json", bigScene(objects));
+        EngineConfig cfg;
+        cfg.buildList = b.dir / "build.json";
+        cfg.reproducibleLoads = true;
+        Engine e(cfg);
+        ASSERT_TRUE(e.loadSceneNow(1));
+        auto load = e.loadSceneAsync(2);
+        int frames = 0;
+        while (!load->isDone() && frames < 100) {
+            EXPECT_EQ(e.sceneIndex(), 1) << "the old scene plays on until the switch";
+            e.runFrame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 3) << objects << " objects: read and built, prepared, switched";
+        EXPECT_EQ(e.sceneIndex(), 2);
+        EXPECT_NE(e.find("O" + std::to_string(objects - 1)), nullptr);
+    }
+}
