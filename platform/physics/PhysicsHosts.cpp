@@ -64,6 +64,8 @@ bool bodyAbove(const GameObject& o) {
 constexpr unsigned kStagingSeed = 0x5eed;
 // Clock reads are spaced out: one item costs well under a microsecond.
 constexpr size_t kItemsPerClockRead = 32;
+// How many takes ahead settleTakes asks for the memory it will write.
+constexpr size_t kSettleAhead = 8;
 
 }  // namespace
 
@@ -267,10 +269,19 @@ void PhysicsWorld::stageObject(GameObject& o) {
         h->object->setCollisionFlags(flags);
         h->object->setWorldTransform(pose * h->offset);
         h->shapes.push_back(std::move(shape));
-        h->stagedKey = keyOf(d);
-        h->stagedParent = o.parent();
-        h->stagedVersions = chainVersions(o);
-        h->stagedScale = glm::abs(scale);
+        h->colliders.reserve(1);  // the take then allocates nothing
+        StagedCollider rec;
+        rec.collider = c;
+        rec.host = h;
+        rec.object = &o;
+        rec.parent = o.parent();
+        rec.versions = chainVersions(o);
+        rec.key = keyOf(d);
+        rec.scale = glm::abs(scale);
+        rec.offset = rec.scale * c->center();
+        rec.trigger = c->isTrigger();
+        h->stagedRecord = static_cast<uint32_t>(stagedRecords_.size());
+        stagedRecords_.push_back(rec);
         // Colliders on one object never report against each other.
         SlotInfo& s = slot(o);
         for (Host* other : s.hosts) {
@@ -300,44 +311,78 @@ Host* PhysicsWorld::stagedHostOf(const Collider& c) {
 }
 
 bool PhysicsWorld::takeStaged(Collider& c) {
-    Host* h = stagedHostOf(c);
-    if (!h) return false;
+    // The record after the last one taken is nearly always this collider's;
+    // anything else is found through the object's slot.
+    uint32_t r;
+    if (stagedCursor_ < stagedRecords_.size() && stagedRecords_[stagedCursor_].collider == &c)
+        r = static_cast<uint32_t>(stagedCursor_);
+    else if (Host* h = stagedHostOf(c))
+        r = h->stagedRecord;
+    else
+        return false;
+    StagedCollider& rec = stagedRecords_[r];
+    if (!rec.host || rec.taken) return false;
     // Taken only if it is what buildStatic would make now: the collider, its
     // object and its pose may have changed since (an awake moving it). A pose,
     // and with it the scale, is unchanged while no transform on the way up was
-    // written.
+    // written (a moved object's slot is marked only after such a write).
     GameObject& o = c.gameObject();
     Collider::ShapeDesc d;
     std::string why;
-    const bool trigger = (h->object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-    const SlotInfo* s = findSlot(o);
-    btBroadphaseProxy* proxy = h->object->getBroadphaseHandle();
-    if (!proxy || h->stagedParent != o.parent() || h->stagedVersions != chainVersions(o) || s->moved ||
-        trigger != c.isTrigger() || !c.describeShape(h->stagedScale, d, why) || !(keyOf(d) == h->stagedKey) ||
-        !(h->offset.getOrigin() == toBt(h->stagedScale * c.center()))) {
-        dropStaged(h);
+    if (rec.object != &o || rec.parent != o.parent() || rec.versions != chainVersions(o) || rec.trigger != c.isTrigger() ||
+        !c.describeShape(rec.scale, d, why) || !(keyOf(d) == rec.key) || rec.offset != rec.scale * c.center()) {
+        dropStaged(rec.host);
         return false;
     }
+    // The collider is carried from now on; the host, its Bullet object and its
+    // proxy learn of it in settleTakes, before anything reads them.
+    rec.taken = true;
+    c.host_ = rec.host;
+    c.child_ = 0;
+    stagedCursor_ = r + 1;
+    pendingTakes_.push_back(r);
+    return true;
+}
+
+void PhysicsWorld::settleTakes() {
+    if (pendingTakes_.empty()) return;
+    // The hosts, their Bullet objects and proxies lie scattered: each is asked
+    // for a few takes ahead, so the misses overlap instead of queueing.
+    const size_t n = pendingTakes_.size();
+    auto host = [&](size_t i) { return stagedRecords_[pendingTakes_[i]].host; };
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kSettleAhead * 2 < n) __builtin_prefetch(host(i + kSettleAhead * 2));
+        if (i + kSettleAhead < n) __builtin_prefetch(host(i + kSettleAhead)->object.get());
+        if (i + kSettleAhead / 2 < n) __builtin_prefetch(host(i + kSettleAhead / 2)->object->getBroadphaseHandle());
+        settleTake(stagedRecords_[pendingTakes_[i]]);
+    }
+    pendingTakes_.clear();
+}
+
+void PhysicsWorld::settleTake(StagedCollider& rec) {
+    Host* h = rec.host;
+    rec.host = nullptr;
+    auto* c = static_cast<Collider*>(rec.collider);
     stagedOrder_[h->stagedIndex] = nullptr;
     --stagedCount_;
+    if (!h->object->getBroadphaseHandle()) insertStaged(*h);
     h->staged = false;
     h->stagedFor = nullptr;
-    h->colliders = {&c};
-    h->object->setUserIndex(static_cast<int>(c.id_));
+    h->colliders.assign(1, c);
+    h->object->setUserIndex(static_cast<int>(c->id_));
+    btBroadphaseProxy* proxy = h->object->getBroadphaseHandle();
     proxy->m_collisionFilterGroup = kStaticGroup;
     proxy->m_collisionFilterMask = kMovingGroup;
-    c.host_ = h;
-    c.child_ = 0;
     // Moving objects added from now on find it as Bullet adds them; only one
     // already in the world needs telling (hosts other than those taken).
     if (hostCount_ > stagedTakenCount_) stagedTaken_ = true;
     ++hostCount_;
     ++stagedTakenCount_;
-    return true;
 }
 
 void PhysicsWorld::dropStaged(Host* h) {
     if (h->staged) {
+        stagedRecords_[h->stagedRecord].host = nullptr;
         stagedOrder_[h->stagedIndex] = nullptr;
         --stagedCount_;
     }
@@ -345,8 +390,11 @@ void PhysicsWorld::dropStaged(Host* h) {
 }
 
 void PhysicsWorld::dropAllStaged() {
+    settleTakes();
     auto left = std::move(stagedOrder_);
     stagedOrder_.clear();
+    stagedRecords_.clear();
+    stagedCursor_ = 0;
     for (Host* h : left)
         if (h) removeHost(h);
     stagedCount_ = 0;

@@ -37,6 +37,7 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
 }
 
 void PhysicsWorld::colliderDisabled(Collider& c) {
+    settleTakes();
     if (stagedCount_ > 0)
         if (Host* h = stagedHostOf(c)) dropStaged(h);
     if (!c.id_) return;
@@ -67,6 +68,7 @@ void PhysicsWorld::colliderDisabled(Collider& c) {
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
+    settleTakes();
     c.rejected_ = false;
     if (!c.id_) return;
     Host* h = c.host_;
@@ -82,6 +84,7 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 
 
 void PhysicsWorld::bodyEnabled(Rigidbody& b) {
+    settleTakes();
     b.inWorld_ = true;
     // Colliders staged as static under a body that came up are the body's.
     if (stagedCount_ > 0) {
@@ -103,6 +106,7 @@ void PhysicsWorld::bodyEnabled(Rigidbody& b) {
 }
 
 void PhysicsWorld::bodyDisabled(Rigidbody& b) {
+    settleTakes();
     b.inWorld_ = false;
     if (Host* h = b.host_) {
         std::vector<Collider*> carried;

@@ -81,6 +81,7 @@ void PhysicsWorld::sceneLoaded() {
 void PhysicsWorld::flush() {
     if (flushing_) return;
     flushing_ = true;
+    settleTakes();  // colliders taken since the last flush
     syncTransforms();
     rebuildDirty();
     if (stagedTaken_) {

@@ -80,11 +80,8 @@ struct Host final : btMotionState {
     std::vector<std::shared_ptr<btCollisionShape>> shapes;  // leaves may be shared with other hosts
     std::vector<Collider*> colliders;  // by child index; nullptr where one left
     Collider* stagedFor = nullptr;     // staged: the collider it waits for (never dereferenced)
-    ShapeKey stagedKey;                // staged: as built, to tell whether it still fits
-    GameObject* stagedParent = nullptr;
-    uint64_t stagedVersions = 0;
-    glm::vec3 stagedScale{1};          // staged: the object's scale as built (unchanged with the versions)
     uint32_t stagedIndex = 0;          // staged: its place in the world's staged list
+    uint32_t stagedRecord = 0;         // staged: its record (what it was built from)
     std::vector<Host*> followers;      // Body
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
@@ -194,7 +191,26 @@ private:
     void promoteToMoving(Host& h);
     void rebuildDirty();
     void buildStatic(Collider& c);
+    // What a staged host was built from, kept apart in build order: the
+    // colliders of a scene going live are enabled in about that order, so the
+    // take reads these one after another instead of the scattered hosts.
+    struct StagedCollider {
+        Collider* collider = nullptr;  // never dereferenced
+        Host* host = nullptr;          // nullptr once dropped or settled
+        GameObject* object = nullptr;
+        GameObject* parent = nullptr;
+        uint64_t versions = 0;         // transform versions up the chain (see chainVersions)
+        ShapeKey key;
+        glm::vec3 scale{1};            // the object's scale as built (unchanged with the versions)
+        glm::vec3 offset{0};           // scale * centre
+        bool trigger = false;
+        bool taken = false;
+    };
     void stageObject(GameObject& o);
+    // Writes the takes since the last call to their hosts, Bullet objects and
+    // proxies in one pass; done before anything else reads a host.
+    void settleTakes();
+    void settleTake(StagedCollider& rec);
     void insertStaged(Host& h);
     Host* stagedHostOf(const Collider& c);
     bool takeStaged(Collider& c);
@@ -269,6 +285,9 @@ private:
     // A staged host is found through its object's slot; the list holds every
     // one still staged (nullptr where one was taken or dropped).
     std::vector<Host*> stagedOrder_;  // in the order they go into Bullet
+    std::vector<StagedCollider> stagedRecords_;  // in build order
+    size_t stagedCursor_ = 0;         // the record the next take most likely wants
+    std::vector<uint32_t> pendingTakes_;  // records taken, not yet settled
     size_t stagedCount_ = 0;          // hosts still staged
     size_t stagedObjects_ = 0;        // built objects looked at so far
     size_t stagedInserted_ = 0;       // stagedOrder_ put into Bullet so far

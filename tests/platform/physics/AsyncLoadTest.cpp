@@ -7,6 +7,7 @@
 
 #include "PhysicsFixture.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 
 namespace tri::test {
 namespace {
@@ -29,6 +30,25 @@ public:
     void awake() override { transform().setPosition(transform().position() + glm::vec3(0, 5, 0)); }
 };
 TRI_REGISTER(Mover)
+
+// In awake, after the boxes before it are enabled: asks what is at the second.
+class Prober : public Script {
+    TRI_TYPE(Prober)
+public:
+    size_t found = 0;
+    void awake() override {
+        found = Physics::overlapSphere(engine(), {40, 0, 0}, 0.2f, LayerMask{}, QueryTriggers::Ignore).size();
+    }
+};
+TRI_REGISTER(Prober)
+
+// In awake, after the box before it is enabled: turns that box off.
+class Closer : public Script {
+    TRI_TYPE(Closer)
+public:
+    void awake() override { engine().findPath("Third")->getComponent<BoxCollider>()->setEnabled(false); }
+};
+TRI_REGISTER(Closer)
 
 // A build list: 0 an empty scene, 1 the level below, 2 a big flat level, 3 a
 // box widened in awake beside one moved in awake.
@@ -57,9 +77,16 @@ struct AsyncDir {
             {"name": "Wide", "position": [30, 0, 0], "components": [{"type": "Widener"}, {"type": "BoxCollider"}]},
             {"name": "Moved", "position": [0, 0, 30], "components": [{"type": "BoxCollider"}, {"type": "Mover"}]}
         ]})");
+        write("probed.json", R"({"objects": [
+            {"name": "First", "position": [20, 0, 0], "components": [{"type": "BoxCollider"}]},
+            {"name": "Second", "position": [40, 0, 0], "components": [{"type": "BoxCollider"}]},
+            {"name": "Probe", "components": [{"type": "Prober"}]},
+            {"name": "Third", "position": [60, 0, 0], "components": [{"type": "BoxCollider"}]},
+            {"name": "Close", "components": [{"type": "Closer"}]}
+        ]})");
         write("build.json", R"({"scenes": [{"name": "empty", "file": "empty.json"},
             {"name": "level", "file": "level.json"}, {"name": "big", "file": "big.json"},
-            {"name": "changed", "file": "changed.json"}]})");
+            {"name": "changed", "file": "changed.json"}, {"name": "probed", "file": "probed.json"}]})");
     }
     ~AsyncDir() { fs::remove_all(dir); }
     void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
@@ -123,6 +150,21 @@ TEST(AsyncPhysics, ACollidersChangedWhileItsSceneComesUpIsInTheWorldAsChanged) {
     // The box moved after it was enabled is where it was moved to.
     EXPECT_TRUE(world.overlapSphere({0, 0, 30}, 0.2f, LayerMask{}, QueryTriggers::Ignore).empty());
     EXPECT_EQ(world.overlapSphere({0, 5, 30}, 0.2f, LayerMask{}, QueryTriggers::Ignore).size(), 1u);
+}
+
+TEST(AsyncPhysics, CollidersJustSwitchedInAreFoundAndTurnedOffFromAwakes) {
+    AsyncDir d;
+    Engine e({{}, d.dir / "build.json", 0});
+    ASSERT_TRUE(e.loadSceneNow(0));
+    auto load = e.loadSceneAsync(4);
+    finish(e, *load);
+    ASSERT_TRUE(load->isDone());
+    EXPECT_EQ(e.findPath("Probe")->getComponent<Prober>()->found, 1u);
+    auto& world = PhysicsWorld::of(e);
+    EXPECT_EQ(world.hostCount(), 2u);
+    EXPECT_EQ(world.bullet().getNumCollisionObjects(), 2);
+    EXPECT_EQ(world.overlapSphere({20, 0, 0}, 0.2f, LayerMask{}, QueryTriggers::Ignore).size(), 1u);
+    EXPECT_TRUE(world.overlapSphere({60, 0, 0}, 0.2f, LayerMask{}, QueryTriggers::Ignore).empty());
 }
 
 TEST(AsyncPhysics, AReplacedAsyncLoadLeavesNoBulletObjectBehind) {
