@@ -100,21 +100,26 @@ void PlayerJoyStick::moveHorseWithRotation() {
                       deltaTime() * playerSpeed * speed);
 }
 
-void PlayerJoyStick::runIdleAnim() {
-    gun->transform().setLocalPosition(gunstartposition);
+void stance::idle(Ref<GameObject>& gun, const glm::vec3& gunStart, Ref<GameObject>& model) {
+    gun->transform().setLocalPosition(gunStart);
     gun->transform().setLocalEulerAngles(kGunIdleAngles);
-    panthar->require<Animation>().play(clips::shootidle);
+    model->require<Animation>().play(clips::shootidle);
 }
 
-void PlayerJoyStick::runWalkAnim(int animIndexX) {
+void stance::walk(int animIndexX, bool running, Ref<GameObject>& gun, Ref<GameObject>& walkPose,
+                  Ref<GameObject>& model) {
     if (animIndexX == 0 || animIndexX == 1) {
-        gun->transform().setLocalPosition(emptygamobj->transform().localPosition());
+        gun->transform().setLocalPosition(walkPose->transform().localPosition());
         gun->transform().setLocalEulerAngles(kGunWalkAngles);
-        panthar->require<Animation>().play(clips::shootwalk);
-    } else if (animIndexX == 2 && isrunning) {
-        panthar->require<Animation>().play(clips::run);
+        model->require<Animation>().play(clips::shootwalk);
+    } else if (animIndexX == 2 && running) {
+        model->require<Animation>().play(clips::run);
     }
 }
+
+void PlayerJoyStick::runIdleAnim() { stance::idle(gun, gunstartposition, panthar); }
+
+void PlayerJoyStick::runWalkAnim(int animIndexX) { stance::walk(animIndexX, isrunning, gun, emptygamobj, panthar); }
 
 void PlayerJoyStick::runactive(Ref<GameObject>) { isrunning = true; }
 void PlayerJoyStick::runUpactive(Ref<GameObject>) { isrunning = false; }

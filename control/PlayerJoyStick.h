@@ -38,6 +38,17 @@ namespace tri::game {
 inline constexpr glm::vec3 kGunIdleAngles{-249.865f, 124.259f, -28.151f};
 inline constexpr glm::vec3 kGunWalkAngles{-226.618f, 71.30699f, -71.56598f};
 
+// The stance poses both shooting-stance joysticks (PlayerJoyStick and
+// PlayerJoyStickMouse1) take, in their steps' order: the gun first, then the clip.
+namespace stance {
+// The idle stance: the gun at its start position and idle angles, "shootidle".
+void idle(tri::Ref<tri::GameObject>& gun, const glm::vec3& gunStart, tri::Ref<tri::GameObject>& model);
+// Rows 0 and 1 (back, walk): the gun at `walkPose`'s local position and the
+// walking angles, "shootwalk"; row 2 while running: "run", the gun as it is.
+void walk(int animIndexX, bool running, tri::Ref<tri::GameObject>& gun, tri::Ref<tri::GameObject>& walkPose,
+          tri::Ref<tri::GameObject>& model);
+}  // namespace stance
+
 class PlayerJoyStick : public tri::Script {
     TRI_TYPE(PlayerJoyStick)
 public:

@@ -113,20 +113,10 @@ void PlayerJoyStickMouse1::moveHorseWithRotation() {
                       deltaTime() * playerSpeed * speed);
 }
 
-void PlayerJoyStickMouse1::runIdleAnim() {
-    gun->transform().setLocalPosition(gunstartposition);
-    gun->transform().setLocalEulerAngles(kGunIdleAngles);
-    panthar->require<Animation>().play(clips::shootidle);
-}
+void PlayerJoyStickMouse1::runIdleAnim() { stance::idle(gun, gunstartposition, panthar); }
 
 void PlayerJoyStickMouse1::runWalkAnim(int animIndexX) {
-    if (animIndexX == 0 || animIndexX == 1) {
-        gun->transform().setLocalPosition(emptygamobj->transform().localPosition());
-        gun->transform().setLocalEulerAngles(kGunWalkAngles);
-        panthar->require<Animation>().play(clips::shootwalk);
-    } else if (animIndexX == 2 && isrunning) {
-        panthar->require<Animation>().play(clips::run);
-    }
+    stance::walk(animIndexX, isrunning, gun, emptygamobj, panthar);
 }
 
 void PlayerJoyStickMouse1::runactive() { isrunning = true; }
