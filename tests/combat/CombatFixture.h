@@ -7,45 +7,24 @@
 
 #include <string>
 
-#include "core/GameState.h"
-#include "platform/audio/Audio.h"
-#include "platform/engine/Engine.h"
 #include "platform/ui/Widgets.h"
+#include "tests/support/CodeScene.h"
 
 namespace tri::test {
 
-class CombatScene : public ::testing::Test {
+class CombatScene : public CodeScene {
 protected:
     static constexpr double kStep = 0.02;
 
-    CombatScene() {
-        game::resetGameState();
-        Audio::reset();
-    }
-    ~CombatScene() override { Audio::reset(); }
-
     void load(json objects, json templates = json::array(), int buildIndex = -1) {
-        ASSERT_TRUE(engine.loadSceneJson(json{{"objects", std::move(objects)}, {"templates", std::move(templates)}},
-                                         "combat", buildIndex));
+        loadObjects(std::move(objects), std::move(templates), "combat", buildIndex);
     }
-    GameObject& object(const std::string& path) {
-        GameObject* o = engine.findPath(path);
-        if (!o) throw std::runtime_error("fixture has no object " + path);
-        return *o;
-    }
-    template <class T>
-    T& component(const std::string& path) {
-        return object(path).require<T>();
-    }
-    bool active(const std::string& path) { return object(path).activeInHierarchy(); }
     bool exists(const std::string& path) { return engine.findPath(path) != nullptr; }
     float fill(const std::string& path) { return component<Image>(path).fillAmount(); }
     void setFill(const std::string& path, float f) { component<Image>(path).setFillAmount(f); }
     int childCount(const std::string& path) { return static_cast<int>(object(path).children().size()); }
     void frames(int n, double dt = kStep) { engine.runFrames(n, dt); }
     void seconds(double s, double dt = kStep) { engine.runSeconds(s, dt); }
-
-    Engine engine;
 };
 
 // ---- scene pieces -----------------------------------------------------------------
