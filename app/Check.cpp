@@ -2,6 +2,9 @@
 // per problem; exits non-zero when there is any. With --frames N each scene is
 // also played headless for N frames and every failure-model stop is listed
 // (a designer reference left empty, a list too short), as a warning unless --strict.
+// With --unused-scripts every registered script that no scene of a checked build
+// list holds is named, so a script the game never uses is seen (a problem under
+// --strict, else a warning).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -9,6 +12,8 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/Commands.h"
 #include "app/Limits.h"
@@ -17,6 +22,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneBuilder.h"
+#include "platform/engine/TypeInfo.h"
 #include "platform/io/FileRead.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +38,26 @@ struct Checker {
     bool strict = false;
     std::set<fs::path> seen;
     std::set<fs::path> prefabs;  // instanced by a scene checked so far (canonical)
+    bool unusedScripts = false;
+    std::map<fs::path, std::set<std::string>> typesOfScene;  // canonical scene -> component types, prefabs expanded
+    std::set<fs::path> listScenes;                           // canonical scenes named by a build list
+    std::vector<std::string> listsChecked;
+
+    // Every component type of a scene's objects, their children and its templates.
+    static void collectTypes(const json& objects, std::set<std::string>& out) {
+        const auto one = [&out](const json& o, const auto& self) -> void {
+            if (!o.is_object()) return;
+            if (auto c = o.find("components"); c != o.end() && c->is_array())
+                for (const json& comp : *c)
+                    if (comp.is_object() && comp.contains("type") && comp["type"].is_string()) out.insert(comp["type"].get<std::string>());
+            if (auto k = o.find("children"); k != o.end() && k->is_array())
+                for (const json& child : *k) self(child, self);
+        };
+        if (objects.is_array())
+            for (const json& o : objects) one(o, one);
+        else
+            one(objects, one);
+    }
 
     void problem(const std::string& line) {
         ++problems;
@@ -108,6 +134,9 @@ struct Checker {
         try {
             auto doc = parseSceneDoc(std::move(j), f.string(), f.stem().string(), contentRootOf(f));
             prefabs.insert(doc->prefabFiles.begin(), doc->prefabFiles.end());
+            std::set<std::string>& types = typesOfScene[canonical(f)];
+            collectTypes(doc->objects, types);
+            for (auto& [name, t] : doc->templates) collectTypes(t->object, types);
             SceneBuilder b(engine, doc, f.string(), false);
             try {
                 auto built = b.build(doc->objects);
@@ -159,6 +188,7 @@ struct Checker {
             problem(f.string() + ": a build list is {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");
             return;
         }
+        listsChecked.push_back(f.string());
         std::set<std::string> names;
         for (size_t i = 0; i < j["scenes"].size(); ++i) {
             const json& e = j["scenes"][i];
@@ -175,6 +205,7 @@ struct Checker {
                 continue;
             }
             listRoot = fs::absolute(f).parent_path();
+            listScenes.insert(canonical(scene));
             checkScene(scene);
             listRoot.clear();
         }
@@ -218,6 +249,38 @@ struct Checker {
         return files;
     }
 
+    // The registered scripts that no scene of a checked build list holds. A
+    // scene checked before its list named it counts too: its types were kept.
+    void reportUnusedScripts() {
+        if (listsChecked.empty()) {
+            problem("--unused-scripts: no build list checked; name a content folder or a build list");
+            return;
+        }
+        std::set<std::string> used;
+        for (const fs::path& scene : listScenes)
+            if (auto it = typesOfScene.find(scene); it != typesOfScene.end()) used.insert(it->second.begin(), it->second.end());
+        std::vector<std::string> unused;
+        int scripts = 0;
+        for (const TypeInfo* t : TypeRegistry::instance().all()) {
+            if (!t->isScript) continue;
+            ++scripts;
+            if (!used.count(t->name)) unused.push_back(t->name);
+        }
+        std::sort(unused.begin(), unused.end());
+        std::string lists;
+        for (const std::string& l : listsChecked) lists += (lists.empty() ? "" : ", ") + l;
+        for (const std::string& name : unused) {
+            const std::string line = "script '" + name + "': no scene of " + lists + " uses it";
+            if (strict) {
+                problem(line);
+            } else {
+                ++warnings;
+                std::cout << "warning: " << line << '\n';
+            }
+        }
+        std::cout << unused.size() << " of " << scripts << " scripts used by no scene of " << lists << '\n';
+    }
+
     void checkPath(const fs::path& p) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) {
@@ -259,9 +322,11 @@ void addCheckCommand(CLI::App& app) {
     cmd->add_option("paths", *paths, "scene files, build lists or folders")->required();
     cmd->add_option("--frames", checker->frames, "also play each scene for N frames (at most " + std::to_string(kMaxFrames) + ") and list failure-model stops")
         ->check(CLI::Range(0LL, kMaxFrames));
-    cmd->add_flag("--strict", checker->strict, "count stops as problems");
+    cmd->add_flag("--strict", checker->strict, "count stops (and unused scripts) as problems");
+    cmd->add_flag("--unused-scripts", checker->unusedScripts, "name every script that no scene of a checked build list uses");
     cmd->callback([paths, checker] {
         for (auto& p : *paths) checker->checkPath(p);
+        if (checker->unusedScripts) checker->reportUnusedScripts();
         if (checker->filesRead == 0 && checker->problems == 0) checker->problem("no scene file or build list found");
         std::cout << "read " << checker->filesRead << (checker->filesRead == 1 ? " file: " : " files: ") << checker->problems
                   << (checker->problems == 1 ? " problem" : " problems");

@@ -18,6 +18,7 @@
 // What the designer must provide: `dialog`, bound to `Yes` and
 // `openPrivacyPolicy`. Without it the start hook stops before pausing, so the
 // game runs without a dialog.
+#include "core/StartOrder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
@@ -38,6 +39,7 @@ public:
     Ref<GameObject> dialog;
 
     static void describe(Describe<ConsentScript>& d) {
+        d.order(startOrder::kConsent);  // core/StartOrder.h
         d.field("dialog", &ConsentScript::dialog);
         d.handler("Yes", &ConsentScript::Yes);
         d.handler("openPrivacyPolicy", &ConsentScript::openPrivacyPolicy);

@@ -5,6 +5,7 @@
 //
 // A missing entry stops the hiding there; the entries before it stay hidden and
 // the time scale is already 1.
+#include "core/StartOrder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
@@ -17,7 +18,10 @@ public:
     // Designer-set: the objects hidden when the scene starts.
     List<Ref<GameObject>> multipleitem;
 
-    static void describe(Describe<StartScript>& d) { d.field("multipleitem", &StartScript::multipleitem); }
+    static void describe(Describe<StartScript>& d) {
+        d.order(startOrder::kClearTime);  // core/StartOrder.h
+        d.field("multipleitem", &StartScript::multipleitem);
+    }
 
     void start() override;
 };

@@ -5,6 +5,7 @@
 // the play objects replace the intro objects. Waits are game time, so a panel
 // that stops time holds the intro.
 #include "core/Names.h"
+#include "core/StartOrder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
@@ -25,6 +26,7 @@ public:
     Ref<GameObject> Lion;              // carries the intro big cat's Animation
 
     static void describe(Describe<BrfoeALL>& d) {
+        d.order(startOrder::kIntro);  // core/StartOrder.h
         d.field("TrueObject", &BrfoeALL::TrueObject);
         d.field("FlseObject", &BrfoeALL::FlseObject);
         d.field("stopshott", &BrfoeALL::stopshott);

@@ -7,6 +7,7 @@
 //
 // The object carrying Movie needs a Camera and an AudioListener.
 #include "core/Names.h"
+#include "core/StartOrder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
@@ -23,6 +24,7 @@ public:
     List<Ref<GameObject>> Arreay;   // play objects, off while the intro camera shows
 
     static void describe(Describe<Movie>& d) {
+        d.order(startOrder::kIntro);  // core/StartOrder.h
         d.field("LaserPanel", &Movie::LaserPanel);
         d.field("Arreay", &Movie::Arreay);
         d.handler("OKLASER", &Movie::OKLASER);

@@ -153,6 +153,38 @@ TEST_F(Program, CheckExpandsPrefabsAndChecksEachPrefabFileAlone) {
     });
 }
 
+// --unused-scripts names the registered scripts that no scene of a checked
+// build list holds: components of the list's scenes, their prefabs and their
+// templates count; a scene the list does not name does not.
+TEST_F(Program, CheckNamesTheScriptsNoListedSceneUses) {
+    write("content/build.json", R"({"scenes": [{"name": "1", "file": "one.json"}]})");
+    write("content/prefabs/clock.json", R"({"objects": [{"name": "Clock", "components": [{"type": "Timer"}]}]})");
+    write("content/one.json", R"({"objects": [{"name": "C", "prefab": "prefabs/clock.json"}],
+        "templates": [{"name": "Cam", "components": [{"type": "Movie"}]}]})");
+    write("content/stray.json", R"({"objects": [{"name": "B", "components": [{"type": "BrfoeALL"}]}]})");
+    const std::string content = path("content");
+    const std::string says = "no scene of " + path("content/build.json") + " uses it";
+
+    const Ran warned = runTriform({"check", "--unused-scripts", content});
+    EXPECT_EQ(warned.code, 0) << warned.out;
+    EXPECT_NE(warned.out.find("warning: script 'BrfoeALL': " + says), std::string::npos) << warned.out;
+    EXPECT_NE(warned.out.find("warning: script 'Genral': " + says), std::string::npos) << warned.out;
+    EXPECT_EQ(warned.out.find("script 'Timer'"), std::string::npos) << warned.out;
+    EXPECT_EQ(warned.out.find("script 'Movie'"), std::string::npos) << warned.out;
+    EXPECT_NE(warned.out.find("scripts used by no scene of " + path("content/build.json")), std::string::npos) << warned.out;
+
+    const Ran strict = runTriform({"check", "--unused-scripts", "--strict", content});
+    EXPECT_EQ(strict.code, 1) << strict.out;
+    EXPECT_NE(strict.out.find("\nscript 'Genral': " + says), std::string::npos) << strict.out;
+
+    // Without the flag, nothing is said about scripts.
+    const Ran plain = runTriform({"check", content});
+    EXPECT_EQ(plain.code, 0) << plain.out;
+    EXPECT_EQ(plain.out.find("script '"), std::string::npos) << plain.out;
+
+    expectAll({{{"check", "--unused-scripts", path("content/stray.json")}, 1, "--unused-scripts: no build list checked"}});
+}
+
 TEST_F(Program, RunReportsUnreadableFilesAndFolders) {
     ASSERT_EQ(::mkfifo(path("pipe.scn").c_str(), 0600), 0);
     write("big.scn", "");
