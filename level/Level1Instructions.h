@@ -5,6 +5,8 @@
 // scenes keep the text the designer wrote.
 #include <string_view>
 
+#include "core/StartOrder.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
@@ -30,6 +32,7 @@ public:
         d.field("minimap", &Level1Instructions::minimap);
         d.field("InstructiuonText", &Level1Instructions::InstructiuonText);
         d.handler("OkBtn", &Level1Instructions::OkBtn);
+        d.order(startOrder::kBriefing);  // core/StartOrder.h
     }
 
     void start() override;

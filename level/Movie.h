@@ -24,7 +24,7 @@ public:
     List<Ref<GameObject>> Arreay;   // play objects, off while the intro camera shows
 
     static void describe(Describe<Movie>& d) {
-        d.order(startOrder::kIntro);  // core/StartOrder.h
+        d.order(startOrder::kMovie);  // core/StartOrder.h
         d.field("LaserPanel", &Movie::LaserPanel);
         d.field("Arreay", &Movie::Arreay);
         d.handler("OKLASER", &Movie::OKLASER);
