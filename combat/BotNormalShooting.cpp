@@ -40,7 +40,10 @@ void BotNormalShooting::update() {
 
 void BotNormalShooting::Shoot() {
     if (!onRange) return;
-    GameObject& bullet = engine().spawn(projectile);
+    // From the gun itself: a copy at the template's own pose would leave every
+    // robot's bullets starting from one fixed point of the world, wherever the
+    // robot has walked.
+    GameObject& bullet = engine().spawn(projectile, transform().position(), transform().rotation());
     bullet.require<Rigidbody>().addForce(bulletImpulse * transform().forward(), ForceMode::Impulse);
     engine().destroy(bullet, kBulletLifetime);
 }

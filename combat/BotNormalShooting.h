@@ -5,8 +5,8 @@
 // Rotationsped × frame time) and, between `stop` and `Range1`, walks towards
 // it at `movespeed`. From 2 s after the start, every r seconds (r drawn once
 // from [1, 2] from the engine's seedable random source, so runs repeat), "Shoot"
-// fires an impulse bullet along the gun's forward axis while in range; each
-// bullet is destroyed 2 s later.
+// fires an impulse bullet from the gun (its position and rotation) along the
+// gun's forward axis while in range; each bullet is destroyed 2 s later.
 //
 // Edge cases: at exactly `range` it neither aims nor fires. With the target at
 // exactly Range1 = Range2 the body turns without moving; with the defaults it
@@ -14,7 +14,7 @@
 // Disabled (its robot's death, EnmyLife) it aims, moves and fires no more.
 //
 // The designer provides `player`, `Targetplayer`, `myTransform` and
-// `projectile` (a Rigidbody template, spawned at its own pose, tagged
+// `projectile` (a Rigidbody template, spawned at the gun's pose, tagged
 // "EnemyBullet" to hurt the hero).
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"

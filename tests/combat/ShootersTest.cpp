@@ -158,13 +158,14 @@ TEST_F(ShooterScene, EveryNewShootClearsTheDeadFighterFlagWhenItStarts) {
 class RobotScene : public CombatScene {
 protected:
     void loadRobot(float playerDistance, float targetDistance, float range1 = 10, float range2 = 10,
-                   uint64_t seed = 0) {
+                   uint64_t seed = 0, json gunPosition = {0, 0, 0}) {
         engine.random().seed(seed);
         load(json::array({
                  {{"name", "Player"}, {"position", {playerDistance, 0, 0}}},
                  {{"name", "Target"}, {"position", {0, 0, targetDistance}}},
                  {{"name", "Body"}, {"rotation", {0, 90, 0}}},
                  {{"name", "Gun"},
+                  {"position", gunPosition},
                   {"components", json::array({{{"type", "BotNormalShooting"},
                                                {"player", "Player"},
                                                {"Targetplayer", "Target"},
@@ -239,6 +240,16 @@ TEST_F(RobotScene, ItsShotIntervalIsDrawnFromTheSeededSourceSoRunsRepeat) {
     }
     EXPECT_EQ(intervals[0], intervals[1]);
     EXPECT_NE(intervals[0], intervals[2]);
+}
+
+TEST_F(RobotScene, ItsBulletsLeaveFromTheGunWhereverItStands) {
+    // The gun far from the template's pose (the origin), the player beside it.
+    loadRobot(10, 100, 10, 10, 0, {0, 5, 30});
+    for (int i = 0; i < 300 && bullets() == 0; ++i) frames(1);  // the first shot is due at 2 s
+    const auto shots = engine.findWithTag("EnemyBullet");
+    ASSERT_EQ(shots.size(), 1u);
+    // One frame of flight at most from the gun (impulse 100 on a light shell).
+    EXPECT_LT(glm::distance(shots[0]->transform().position(), glm::vec3(0, 5, 30)), 3.0f);
 }
 
 TEST_F(RobotScene, DisabledItAimsMovesAndFiresNoMore) {
