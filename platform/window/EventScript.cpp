@@ -110,11 +110,12 @@ bool EventScript::parse(const std::string& text, const std::string& name, std::s
     return true;
 }
 
-void EventScript::pushFrame(long long frame) const {
+void EventScript::pushFrame(long long frame, SDL_Window* window) const {
     auto it = std::lower_bound(events_.begin(), events_.end(), frame,
                                [](const Scripted& s, long long f) { return s.frame < f; });
     for (; it != events_.end() && it->frame == frame; ++it) {
         SDL_Event e = it->event;
+        if (window && e.type == SDL_MOUSEMOTION) SDL_WarpMouseInWindow(window, e.motion.x, e.motion.y);
         SDL_PushEvent(&e);
     }
 }

@@ -32,8 +32,10 @@ public:
     bool load(const std::filesystem::path& file, std::string& error);
     // Parses script text (the same rules); `name` names it in errors.
     bool parse(const std::string& text, const std::string& name, std::string& error);
-    // Pushes the events of this frame onto SDL's queue.
-    void pushFrame(long long frame) const;
+    // Pushes the events of this frame onto SDL's queue. A mouse move also puts
+    // the system's pointer there (in `window`, when given), so what reads the
+    // pointer's state (Dear ImGui's hovering) sees it where the game does.
+    void pushFrame(long long frame, SDL_Window* window = nullptr) const;
     bool empty() const { return events_.empty(); }
 
 private:

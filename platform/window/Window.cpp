@@ -284,7 +284,7 @@ int WindowPlayer::run() {
     int played = 0;
     int rc = 0;
     while (running_) {
-        script.pushFrame(played + 1);
+        script.pushFrame(played + 1, window_);
         pollEvents();
         const auto now = std::chrono::steady_clock::now();
         const double real = played == 0 ? kFixedFrame : std::chrono::duration<double>(now - last).count();
