@@ -75,22 +75,28 @@ void InspectorView::drawGame() {
     if (ImGui::Checkbox("sound paused", &paused)) show(model_.setSoundPaused(paused));
 }
 
+void InspectorView::drawTreeRow(const TreeRow& r, int id) {
+    ImGui::PushID(id);
+    const float indent = kIndent * static_cast<float>(r.depth) + 1;
+    ImGui::Indent(indent);
+    bool active = r.activeSelf;
+    if (ImGui::Checkbox("##active", &active)) show(model_.setActive(r.path, active));
+    ImGui::SameLine();
+    if (!r.activeInScene) ImGui::PushStyleColor(ImGuiCol_Text, kDim);
+    if (ImGui::Selectable(r.name.c_str(), model_.selected() == r.path)) model_.select(r.path);
+    if (!r.activeInScene) ImGui::PopStyleColor();
+    ImGui::Unindent(indent);
+    ImGui::PopID();
+}
+
 void InspectorView::drawTree() {
     ImGui::BeginChild("tree", ImVec2(0, kTreeHeight), true);
     const auto rows = model_.tree();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const TreeRow& r = rows[i];
-        ImGui::PushID(static_cast<int>(i));
-        ImGui::Indent(kIndent * static_cast<float>(r.depth) + 1);
-        bool active = r.activeSelf;
-        if (ImGui::Checkbox("##active", &active)) show(model_.setActive(r.path, active));
-        ImGui::SameLine();
-        if (!r.activeInScene) ImGui::PushStyleColor(ImGuiCol_Text, kDim);
-        if (ImGui::Selectable(r.name.c_str(), model_.selected() == r.path)) model_.select(r.path);
-        if (!r.activeInScene) ImGui::PopStyleColor();
-        ImGui::Unindent(kIndent * static_cast<float>(r.depth) + 1);
-        ImGui::PopID();
-    }
+    // Only the rows in view are drawn, so a scene of thousands of objects stays quick.
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(rows.size()));
+    while (clipper.Step())
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) drawTreeRow(rows[static_cast<size_t>(i)], i);
     ImGui::EndChild();
 }
 

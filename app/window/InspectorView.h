@@ -21,6 +21,7 @@ public:
 private:
     void drawGame();
     void drawTree();
+    void drawTreeRow(const TreeRow& row, int id);
     void drawSelected();
     void drawStops();
     void drawPrefs();

@@ -121,7 +121,19 @@ std::vector<std::string> FrameTimeLines::take() {
 }
 
 Recorder::~Recorder() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // A run that never played a frame (its scene did not load, no window
+    // opened) leaves nothing; one that played and then went wrong keeps what
+    // it had, under the temporary name.
+    if (frames_ > 0) {
+        flushTimes();
+        flushBuffer();
+    }
+    ::close(fd_);
+    if (frames_ == 0) {
+        std::error_code ec;
+        fs::remove(temp_, ec);
+    }
 }
 
 bool Recorder::open(const fs::path& file, std::string& error) {
@@ -198,6 +210,7 @@ double Recorder::frame(Engine& engine, double realSeconds) {
     }
     const double dt = recordedFrameTime(realSeconds);
     times_.add(dt);
+    ++frames_;
     return dt;
 }
 

@@ -70,7 +70,9 @@ private:
 class Recorder {
 public:
     Recorder() = default;
-    ~Recorder();  // an unfinished recording leaves only its temporary file
+    // Unfinished: a recording that played frames is left under its temporary
+    // name, one that played none is removed.
+    ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
@@ -101,6 +103,7 @@ private:
     int fd_ = -1;
     std::string buffer_;
     size_t written_ = 0;
+    long long frames_ = 0;
     std::string error_;  // the first write failure
     FrameTimeLines times_;
     std::optional<PlatformKind> platform_ = PlatformKind::Phone;  // as a scenario starts

@@ -100,13 +100,13 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
     // `triform_test window` on the countdown fixture on a virtual screen, with
-    // these scripted events; its exit status.
-    int window(const std::string& events, const std::vector<std::string>& extra) {
+    // these scripted events (or another scene of the fixtures); its exit status.
+    int window(const std::string& events, const std::vector<std::string>& extra, const std::string& scene = "Countdown") {
         std::ofstream(dir_ / "events.txt") << events;
         const std::string display = std::to_string(100 + (getpid() + 400) % 800);
         std::vector<std::string> args = {"timeout", "120", "xvfb-run", "-a", "-n", display, "-s", "-screen 0 1280x720x24",
                                          program().string(), "window", "--build",
-                                         (sourceDir() / "tests/fixtures/scenario/build.json").string(), "--scene", "Countdown",
+                                         (sourceDir() / "tests/fixtures/scenario/build.json").string(), "--scene", scene,
                                          "--prefs", (dir_ / "prefs").string(), "--events", (dir_ / "events.txt").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return run(args, dir_ / "window.txt");
@@ -157,6 +157,11 @@ TEST_F(RecordReplay, ARecordedRunReplaysHeadlessWithEveryExpectationHolding) {
 TEST_F(RecordReplay, ARecordingThatCannotBeWrittenFailsTheRunAndLeavesNoFile) {
     EXPECT_EQ(window("", {"--frames", "2", "--record", (dir_ / "no-such-folder" / "run.scn").string()}), 1);
     EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+    // A first scene that does not load: nothing is left behind.
+    const fs::path scn = dir_ / "run.scn";
+    EXPECT_EQ(window("", {"--frames", "2", "--record", scn.string()}, "NoSuchScene"), 1);
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find("run.scn"), std::string::npos) << "left behind: " << e.path();
     // A bad event script is refused before the window opens.
     EXPECT_EQ(window("3 mouse jump\n", {"--frames", "2"}), 1);
 }
