@@ -195,4 +195,21 @@ TEST_F(RecordReplay, F2ShowsTheInspectorOverTheGame) {
     EXPECT_LT(changedShare(plain, inspected), 0.01) << "a second F2 does not hide it";
 }
 
+// A click on the inspector's "sound paused" box (its window opens at the
+// top-left corner): the game never sees the press, the recording has the edit
+// as the scenario line that does it, and the replay ends paused too.
+TEST_F(RecordReplay, AnInspectorEditIsRecordedWhereItWasMade) {
+    const fs::path scn = dir_ / "edit.scn";
+    ASSERT_EQ(window("2 key down F2\n3 key up F2\n5 mouse move 28 99\n6 mouse down left\n7 mouse up left\n",
+                     {"--frames", "12", "--record", scn.string()}),
+              0)
+        << read(dir_ / "window.txt");
+    const std::string text = read(scn);
+    EXPECT_NE(text.find("set sound paused = true\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("mouse down left\n"), std::string::npos) << "the inspector's press reached the game:\n" << text;
+    EXPECT_NE(text.find("expect sound paused\n"), std::string::npos) << text;
+    std::string out;
+    EXPECT_EQ(replay(scn, out), 0) << out << "\n" << text;
+}
+
 }  // namespace
