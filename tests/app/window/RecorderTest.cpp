@@ -4,7 +4,10 @@
 // that cannot be written completely is reported and never left as if complete.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -217,6 +220,26 @@ TEST_F(RecordedRun, AFileThatCannotBeWrittenIsReportedAndNotLeftAsIfComplete) {
     EXPECT_FALSE(rec.finish(engine, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(sub / "run.scn"));
+
+    // The disk takes only the first bytes (a file size limit stands in for a
+    // full disk): the failure is reported and nothing is left, not a cut file.
+    Recorder cut;
+    ASSERT_TRUE(cut.open(dir_ / "cut.scn", error)) << error;
+    cut.begin(engine, kFixtures / "build.json", 0);
+    for (int i = 0; i < 100; ++i) engine.runFrame(cut.frame(engine, 0.001 * (i % 7 + 1)));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool finished = cut.finish(engine, error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(finished);
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find("cut.scn"), std::string::npos) << "left behind: " << e.path();
 
 }
 
