@@ -518,7 +518,10 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
         c.count = r.integer("a random seed");
     } else if (verb == "ads") {
         c.kind = CommandKind::Ads;
-        c.name = r.oneOf({"watched", "skipped", "failed"}, "what every rewarded video does");
+        c.name = r.oneOf({"watched", "skipped", "failed", "overlay"}, "what every rewarded video does");
+    } else if (verb == "skip") {
+        r.expectWord("ad", "'skip'");
+        c.kind = CommandKind::SkipAd;
     } else if (verb == "frametime") {
         c.kind = CommandKind::FrameTime;
         c.x = r.number("the real frame time in seconds");

@@ -229,7 +229,7 @@ private:
         if (screen_) Input::of(*engine_).source().setScreenSize(screen_->first, screen_->second);
         if (adMode_) {
             services(*engine_).localAds().settings().mode = *adMode_;
-            services(*engine_).ads().initialize(true);
+            if (*adMode_ != AdMode::Overlay) services(*engine_).ads().initialize(true);
         }
         fingers_.clear();
     }
@@ -314,11 +314,17 @@ private:
                 engine_->random().seed(*seed_);
                 break;
             case CommandKind::Ads:
-                adMode_ = c.name == "watched" ? AdMode::Watched : c.name == "skipped" ? AdMode::Skipped : AdMode::Failed;
+                adMode_ = adModeFromName(c.name).value_or(AdMode::Watched);
                 services(*engine_).localAds().settings().mode = *adMode_;
+                // The window's overlay, as a recorded run had it: the game initialises the service itself.
+                if (*adMode_ == AdMode::Overlay) break;
                 // As the intro scene does at start-up, so a scenario that begins in a
                 // level can still be granted a rewarded video.
                 if (!services(*engine_).ads().initialized()) services(*engine_).ads().initialize(true);
+                break;
+            case CommandKind::SkipAd:
+                if (!services(*engine_).localAds().overlay()) fail("no rewarded video is showing (its overlay needs 'ads overlay')");
+                services(*engine_).localAds().skip();
                 break;
             case CommandKind::FrameTime: frameTime_ = c.x; break;
             case CommandKind::Restart:

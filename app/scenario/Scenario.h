@@ -87,7 +87,8 @@ enum class CommandKind {
     Platform,    // platform phone|desktop
     Screen,      // screen W H
     Seed,        // seed N
-    Ads,         // ads watched|skipped|failed
+    Ads,         // ads watched|skipped|failed|overlay
+    SkipAd,      // skip ad   (the player closes the rewarded video's overlay)
     FrameTime,   // frametime SECONDS
     Restart,     // restart
     // scenes and time

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "platform/audio/Audio.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/services/Services.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +28,16 @@ constexpr size_t kRunAsAdvance = 2;         // this many frames of one time beco
 const char* const kKillCounters[] = {"Genral.Enemycounter", "BasicAI2.counter", "EnemyPuch.counter", "EnmyLife.Counter"};
 
 const char* buttonName(int b) { return b == 0 ? "left" : b == 1 ? "right" : "middle"; }
+
+const char* adModeLine(AdMode m) {
+    switch (m) {
+        case AdMode::Overlay: return "overlay";
+        case AdMode::Watched: return "watched";
+        case AdMode::Skipped: return "skipped";
+        case AdMode::Failed: return "failed";
+    }
+    return "watched";
+}
 
 std::string point(glm::vec2 p) { return numberText(p.x) + " " + numberText(p.y); }
 
@@ -195,7 +206,15 @@ double Recorder::frame(Engine& engine, double realSeconds) {
     Input& in = Input::of(engine);
     const std::pair<int, int> screen{in.screenWidth(), in.screenHeight()};
     const auto& events = in.source().pending();
-    if (in.platform() != platform_ || screen != screen_ || !events.empty()) flushTimes();
+    LocalAdService& ads = services(engine).localAds();
+    const bool skipped = overlayAfterFrame_ && !ads.overlay();
+    const AdMode adMode = ads.settings().mode;
+    if (in.platform() != platform_ || screen != screen_ || !events.empty() || skipped || adMode != adMode_) flushTimes();
+    if (adMode != adMode_) {
+        adMode_ = adMode;
+        line(std::string("ads ") + adModeLine(adMode));
+    }
+    if (skipped) line("skip ad");
     if (in.platform() != platform_) {
         platform_ = in.platform();
         line(std::string("platform ") + (in.isPhone() ? "phone" : "desktop"));
@@ -213,6 +232,8 @@ double Recorder::frame(Engine& engine, double realSeconds) {
     ++frames_;
     return dt;
 }
+
+void Recorder::frameEnded(Engine& engine) { overlayAfterFrame_ = services(engine).localAds().overlay().has_value(); }
 
 void Recorder::note(const std::string& text) {
     flushTimes();

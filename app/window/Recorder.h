@@ -2,7 +2,8 @@
 // Records a window run as a scenario that `triform run` replays headless to
 // the same outcome: the player's input as the engine was fed it, each frame's
 // real time, the seed, the platform, the screen size, the preferences the run
-// started from, the inspector's edits, and at the end `expect` lines for the
+// started from, the rewarded videos' overlay and its Skip button, the
+// inspector's edits, and at the end `expect` lines for the
 // scene, the time scale, the sound pause, the kill counters and the
 // preferences as they stood when the window closed.
 //
@@ -11,6 +12,7 @@
 //   rec.begin(engine, buildList, seed);           // before the first scene loads
 //   rec.sceneLoaded(engine.sceneIndex());
 //   dt = rec.frame(engine, dt);                   // before each runFrame
+//   rec.frameEnded(engine);                       // after it
 //   rec.note("set timescale = 0");                // an edit made by hand
 //   if (!rec.finish(engine, why)) ...             // after the last frame
 //
@@ -33,6 +35,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/services/LocalAdService.h"
 
 namespace tri::app {
 
@@ -84,6 +87,9 @@ public:
     // Before each frame: what changed in the platform and the screen, the input
     // fed since the last frame; returns the frame time to run (and recorded).
     double frame(Engine& engine, double realSeconds);
+    // After each frame: whether a rewarded video's overlay is showing, so that
+    // one gone by the next frame was skipped by the player (`skip ad`).
+    void frameEnded(Engine& engine);
     // A line applied by hand between frames (an inspector edit), at its place.
     void note(const std::string& line);
     // The closing `expect` lines; flushes, renames over the file. False with the
@@ -108,6 +114,8 @@ private:
     FrameTimeLines times_;
     std::optional<PlatformKind> platform_ = PlatformKind::Phone;  // as a scenario starts
     std::pair<int, int> screen_{1920, 1080};
+    AdMode adMode_ = AdMode::Watched;  // as a scenario starts
+    bool overlayAfterFrame_ = false;
 };
 
 }  // namespace tri::app

@@ -18,6 +18,10 @@ double WindowTools::frameStarting(Engine& engine, double realSeconds) {
     return recorder_ ? recorder_->frame(engine, realSeconds) : realSeconds;
 }
 
+void WindowTools::frameEnded(Engine& engine) {
+    if (recorder_) recorder_->frameEnded(engine);
+}
+
 void WindowTools::drawTools(Engine&) {
     if (shown_) view_->draw(shown_);
 }

@@ -20,6 +20,7 @@ public:
     ~WindowTools() override;
 
     double frameStarting(Engine& engine, double realSeconds) override;
+    void frameEnded(Engine& engine) override;
     void drawTools(Engine& engine) override;
     void toggleTools() override { shown_ = !shown_; }
     bool closing(Engine& engine) override;

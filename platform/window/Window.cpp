@@ -293,6 +293,7 @@ int WindowPlayer::run() {
         if (options_.hooks) dt = options_.hooks->frameStarting(engine_, dt);
         realTime_ += real;
         engine_.runFrame(dt);
+        if (options_.hooks) options_.hooks->frameEnded(engine_);
         ++played;
         if (services(engine_).quitRequested()) break;
         drawFrame();

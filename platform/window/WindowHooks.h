@@ -16,6 +16,8 @@ struct WindowHooks {
     // Just before each frame runs, after the window's events reached the
     // input feed: returns the real frame time to run (a recorder rounds it).
     virtual double frameStarting(Engine&, double realSeconds) { return realSeconds; }
+    // Just after each frame ran, before it is drawn.
+    virtual void frameEnded(Engine&) {}
     // Inside the frame's Dear ImGui frame, over the game's widgets.
     virtual void drawTools(Engine&) {}
     // F2 pressed.

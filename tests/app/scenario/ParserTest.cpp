@@ -69,6 +69,8 @@ TEST(ScenarioParser, ErrorsNameTheLineAndTheFault) {
         {"cancel", "a finger number"},
         {"set sound paused = 1", "true or false"},
         {"set sound = true", "expected 'paused'"},
+        {"skip video", "expected 'ad' after 'skip'"},
+        {"ads shown", "overlay"},
     };
     for (const auto& c : cases) {
         const std::string text = "load file a.json\n# comment\n" + std::string(c.line) + "\n";

@@ -21,6 +21,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UiSystem.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +201,39 @@ TEST_F(RecordedRun, ReplaysHeadlessToTheSameState) {
     withoutClick.replace(withoutClick.find("mouse down left"), 15, "# no click");
     std::ofstream(file, std::ios::trunc) << withoutClick;
     EXPECT_FALSE(replay(file, out).passed);
+}
+
+// The window's rewarded-video overlay counts down in the frames' real time,
+// which a recording holds; what it cannot know is the player's Skip, between
+// two frames: an overlay showing after one frame and gone before the next.
+TEST_F(RecordedRun, TheOverlayModeAndTheSkipButtonAreRecorded) {
+    const fs::path file = dir_ / "ads.scn";
+    Engine engine(EngineConfig{});
+    Recorder rec;
+    std::string error;
+    ASSERT_TRUE(rec.open(file, error)) << error;
+    rec.begin(engine, kFixtures / "build.json", 0);
+    services(engine).ads().initialize(true);
+    services(engine).localAds().settings().mode = AdMode::Overlay;
+    auto frame = [&](double dt) {
+        engine.runFrame(rec.frame(engine, dt));
+        rec.frameEnded(engine);
+    };
+    frame(0.01);
+    services(engine).ads().showRewardedVideo(2);
+    frame(0.01);
+    services(engine).localAds().skip();  // the Skip button, drawn after the frame
+    frame(0.01);
+    services(engine).ads().showRewardedVideo(3);
+    for (int i = 0; i < 8; ++i) frame(1);  // watched to the end: no skip
+    ASSERT_FALSE(services(engine).localAds().overlay().has_value());
+    ASSERT_TRUE(rec.finish(engine, error)) << error;
+    const std::string text = read(file);
+    EXPECT_NE(text.find("ads overlay\n"), std::string::npos) << text;
+    const size_t skip = text.find("skip ad\n");
+    ASSERT_NE(skip, std::string::npos) << text;
+    EXPECT_EQ(text.find("skip ad\n", skip + 1), std::string::npos) << "a video watched to the end was taken as skipped:\n" << text;
+    EXPECT_TRUE(scenario::parse(text, "ads.scn").ok());
 }
 
 TEST_F(RecordedRun, AFileThatCannotBeWrittenIsReportedAndNotLeftAsIfComplete) {
