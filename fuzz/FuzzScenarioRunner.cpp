@@ -29,6 +29,8 @@ bool bounded(const Command& c) {
             return c.x >= 0 && c.x <= kMaxSeconds;
         case CommandKind::AdvanceUntil:
             return c.limitInFrames ? c.limit <= static_cast<double>(kMaxFrames) : c.limit <= kMaxSeconds;
+        case CommandKind::Frames:
+            return c.times.size() <= static_cast<size_t>(kMaxFrames);
         case CommandKind::FrameTime:
             return c.x >= 1.0 / 240.0;  // so a few seconds stay a few hundred frames
         case CommandKind::Screen:

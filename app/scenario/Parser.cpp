@@ -518,11 +518,26 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
         c.count = r.integer("a random seed");
     } else if (verb == "ads") {
         c.kind = CommandKind::Ads;
-        c.name = r.oneOf({"watched", "skipped", "failed"}, "what every rewarded video does");
+        c.name = r.oneOf({"watched", "skipped", "failed", "overlay"}, "what every rewarded video does");
+    } else if (verb == "skip") {
+        r.expectWord("ad", "'skip'");
+        c.kind = CommandKind::SkipAd;
     } else if (verb == "frametime") {
         c.kind = CommandKind::FrameTime;
         c.x = r.number("the real frame time in seconds");
-        if (!(c.x > 0) || c.x > 10) throw LineError("the frame time is more than 0 and at most 10 seconds");
+        if (!(c.x > 0) || c.x > kMaxFrameTime) throw LineError("the frame time is more than 0 and at most 10 seconds");
+    } else if (verb == "frames") {
+        // A recorded run's frames, each of its own real time.
+        c.kind = CommandKind::Frames;
+        if (r.atEnd()) throw LineError("expected the real time of each frame in seconds");
+        while (!r.atEnd()) {
+            const double t = r.number("the real time of a frame in seconds");
+            if (!(t > 0) || t > kMaxFrameTime) throw LineError("a frame time is more than 0 and at most 10 seconds");
+            c.times.push_back(t);
+        }
+    } else if (verb == "cancel") {
+        c.kind = CommandKind::Cancel;
+        finger();
     } else if (verb == "restart") {
         c.kind = CommandKind::Restart;
     } else if (verb == "load") {
@@ -578,8 +593,8 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
             }
         }
     } else if (verb == "set") {
-        const std::string what = r.oneOf({"field", "global", "pref", "active", "enabled", "timescale", "fill", "text", "position",
-                                          "rotation", "velocity"},
+        const std::string what = r.oneOf({"field", "global", "pref", "active", "enabled", "timescale", "sound", "fill", "text",
+                                          "position", "rotation", "velocity"},
                                          "what to set");
         if (what == "field") {
             c.kind = CommandKind::SetField;
@@ -607,6 +622,10 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
         } else if (what == "timescale") {
             c.kind = CommandKind::SetTimeScale;
             numberAfterEquals();
+        } else if (what == "sound") {
+            r.expectWord("paused", "'set sound'");
+            c.kind = CommandKind::SetSoundPaused;
+            boolAfterEquals();
         } else if (what == "fill") {
             c.kind = CommandKind::SetFill;
             c.path = r.text("an object path");
@@ -663,6 +682,10 @@ Command parseLine(const std::string& line, size_t codeEnd, std::vector<Token> to
     } else if (verb == "lift") {
         c.kind = CommandKind::Lift;
         finger();
+        if (r.acceptWord("at")) {
+            c.kind = CommandKind::LiftAt;
+            point();
+        }
     } else if (verb == "tap") {
         if (r.oneOf({"at", "on"}, "'at X Y' or 'on PATH'") == "at") {
             c.kind = CommandKind::TapAt;

@@ -1,6 +1,7 @@
 // Plays a scenario on a headless engine: set-up, scene loads, frames, player
 // input, direct writes into the game, and checks.
 #include "app/scenario/Runner.h"
+#include "app/scenario/Writes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -228,7 +229,7 @@ private:
         if (screen_) Input::of(*engine_).source().setScreenSize(screen_->first, screen_->second);
         if (adMode_) {
             services(*engine_).localAds().settings().mode = *adMode_;
-            services(*engine_).ads().initialize(true);
+            if (*adMode_ != AdMode::Overlay) services(*engine_).ads().initialize(true);
         }
         fingers_.clear();
     }
@@ -313,11 +314,17 @@ private:
                 engine_->random().seed(*seed_);
                 break;
             case CommandKind::Ads:
-                adMode_ = c.name == "watched" ? AdMode::Watched : c.name == "skipped" ? AdMode::Skipped : AdMode::Failed;
+                adMode_ = adModeFromName(c.name).value_or(AdMode::Watched);
                 services(*engine_).localAds().settings().mode = *adMode_;
+                // The window's overlay, as a recorded run had it: the game initialises the service itself.
+                if (*adMode_ == AdMode::Overlay) break;
                 // As the intro scene does at start-up, so a scenario that begins in a
                 // level can still be granted a rewarded video.
                 if (!services(*engine_).ads().initialized()) services(*engine_).ads().initialize(true);
+                break;
+            case CommandKind::SkipAd:
+                if (!services(*engine_).localAds().overlay()) fail("no rewarded video is showing (its overlay needs 'ads overlay')");
+                services(*engine_).localAds().skip();
                 break;
             case CommandKind::FrameTime: frameTime_ = c.x; break;
             case CommandKind::Restart:
@@ -345,43 +352,35 @@ private:
                 break;
             }
             case CommandKind::AdvanceUntil: advanceUntil(c); break;
+            case CommandKind::Frames:
+                for (const double t : c.times) engine_->runFrame(t);
+                break;
             case CommandKind::SetField: {
                 Component& comp = component(object(c.path), c.component);
-                const FieldInfo& f = field(comp, c.name);
-                FieldContext& ctx = engine_->sceneContext();
-                try {
-                    f.set(comp, c.value, ctx);
-                } catch (const std::exception& e) {
-                    fail(c.component + "." + c.name + " (" + f.kind + ") cannot take " + formatValue(c.value) + ": " + e.what());
-                }
-                engine_->guard(comp, "onFieldsChanged", [&comp] { comp.onFieldsChanged(); });
+                std::string why;
+                if (!writeField(*engine_, comp, field(comp, c.name), c.value, why)) fail(why);
                 break;
             }
             case CommandKind::SetGlobal: {
                 const GlobalInfo* g = Globals::instance().find(c.path);
                 if (!g) fail("no global " + c.path + globalHint(c.path));
-                if (!g->set(c.value)) fail("the global " + c.path + " is " + (g->kind == "int" ? "a whole number" : g->kind == "bool" ? "true or false" : "a number") + ", not " + formatValue(c.value));
+                std::string why;
+                if (!writeGlobal(*g, c.value, why)) fail(why);
                 break;
             }
-            case CommandKind::SetPref:
-                if (c.value.is_number_integer()) {
-                    const long long v = c.value.get<long long>();
-                    if (v < INT32_MIN || v > INT32_MAX) fail("a whole-number preference fits in 32 bits");
-                    engine_->prefs().setInt(c.path, static_cast<int>(v));
-                } else {
-                    float f = 0;
-                    if (!toFloat(c.value, f)) fail("a float preference must be within float range");
-                    engine_->prefs().setFloat(c.path, f);
-                }
+            case CommandKind::SetPref: {
+                std::string why;
+                if (!writePref(engine_->prefs(), c.path, c.value, why)) fail(why);
                 break;
+            }
             case CommandKind::SetActive: object(c.path).setActive(c.value.get<bool>()); break;
             case CommandKind::SetEnabled: component(object(c.path), c.component).setEnabled(c.value.get<bool>()); break;
             case CommandKind::SetTimeScale: {
-                float f = 0;
-                if (!toFloat(c.value, f)) fail("the time scale must be a number within float range");
-                engine_->setTimeScale(f);
+                std::string why;
+                if (!writeTimeScale(*engine_, c.value, why)) fail(why);
                 break;
             }
+            case CommandKind::SetSoundPaused: Audio::setPaused(c.value.get<bool>()); break;
             case CommandKind::SetFill: {
                 GameObject& o = object(c.path);
                 auto* img = o.getComponent<Image>();
@@ -436,8 +435,12 @@ private:
             case CommandKind::MoveBy: moveFinger(c.finger, fingerAt(c.finger) + glm::vec2(c.x, c.y)); break;
             case CommandKind::MoveOnto: moveFinger(c.finger, centreOf(c.path)); break;
             case CommandKind::Lift:
+            case CommandKind::LiftAt:
+            case CommandKind::Cancel:
                 fingerAt(c.finger);
-                feed().touchEnded(c.finger);
+                if (c.kind == CommandKind::Lift) feed().touchEnded(c.finger);
+                else if (c.kind == CommandKind::LiftAt) feed().touchEnded(c.finger, glm::vec2(c.x, c.y));
+                else feed().touchCancelled(c.finger);
                 fingers_.erase(c.finger);
                 break;
             case CommandKind::TapAt: feed().tap(freeFinger(), {c.x, c.y}); break;

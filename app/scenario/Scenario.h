@@ -73,6 +73,8 @@ inline constexpr double kDefaultTolerance = 1e-3;
 
 // A real frame time of 1/60 s unless the file sets `frametime`.
 inline constexpr double kDefaultFrameTime = 1.0 / 60.0;
+// A frame time (`frametime`, `frames`) is more than 0 and at most this.
+inline constexpr double kMaxFrameTime = 10.0;
 // At most this many frames in one `advance` or `advance until ... limit`.
 inline constexpr long long kMaxFrames = app::kMaxFrames;
 // `advance until` gives up after this much real time unless it says `limit`.
@@ -85,7 +87,8 @@ enum class CommandKind {
     Platform,    // platform phone|desktop
     Screen,      // screen W H
     Seed,        // seed N
-    Ads,         // ads watched|skipped|failed
+    Ads,         // ads watched|skipped|failed|overlay
+    SkipAd,      // skip ad   (the player closes the rewarded video's overlay)
     FrameTime,   // frametime SECONDS
     Restart,     // restart
     // scenes and time
@@ -95,6 +98,7 @@ enum class CommandKind {
     AdvanceFrames,   // advance N frames
     AdvanceSeconds,  // advance S seconds
     AdvanceUntil,    // advance until CHECK [limit N seconds|frames]
+    Frames,          // frames T1 T2 ...   (one frame of each real time: recorded runs)
     // reaching into the game
     SetField,    // set field PATH Type.name = VALUE
     SetGlobal,   // set global Class.name = VALUE
@@ -102,6 +106,7 @@ enum class CommandKind {
     SetActive,   // set active PATH = BOOL
     SetEnabled,  // set enabled PATH Type = BOOL
     SetTimeScale,// set timescale = NUMBER
+    SetSoundPaused,  // set sound paused = BOOL
     SetFill,     // set fill PATH = NUMBER
     SetText,     // set text PATH = STRING
     SetPosition, // set position PATH = X Y Z
@@ -113,7 +118,8 @@ enum class CommandKind {
     Click, Press, Release,           // click PATH
     TouchAt, TouchOn,                // touch F at X Y / touch F on PATH
     MoveTo, MoveBy, MoveOnto,        // move F to X Y / move F by DX DY / move F onto PATH
-    Lift,                            // lift F
+    Lift, LiftAt,                    // lift F / lift F at X Y
+    Cancel,                          // cancel F   (the system took the touch away)
     TapAt, TapOn,                    // tap at X Y / tap on PATH
     Drag,                            // drag PATH by DX DY [finger F]
     MouseMoveTo, MouseMoveOnto,      // mouse move to X Y / mouse move onto PATH
@@ -134,6 +140,7 @@ struct Command {
     long long count = 0;      // frames, scene index, seed, screen width
     long long count2 = 0;     // screen height
     double x = 0, y = 0;      // pixel point, offset, seconds, frame time
+    std::vector<double> times;  // Frames: the real time of each frame
     json value;               // value to set, handler argument
     bool hasValue = false;
     Check check;              // Expect, AdvanceUntil

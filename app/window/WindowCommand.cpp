@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,8 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/services/Services.h"
 #include "platform/window/Window.h"
+#include "app/window/Recorder.h"
+#include "app/window/WindowTools.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +28,8 @@ struct WindowCommandOptions {
     LaunchOptions launch;
     std::string prefs;
     window::WindowOptions window;
+    std::string record;  // --record FILE.scn
+    uint64_t seed = 0;
 };
 
 // Without a display SDL falls back to drawing off-screen, and an interactive
@@ -37,6 +42,29 @@ bool haveDisplay() {
     return false;
 }
 
+// The build list a recorded run plays: the one given, else content/build.json
+// here or in the source tree, as launch() finds it; empty when there is none.
+std::string recordedBuildList(const std::string& given) {
+    if (!given.empty()) return given;
+    for (const fs::path& p : {fs::path("content/build.json"), fs::path(TRIFORM_SOURCE_DIR) / "content/build.json"}) {
+        std::error_code ec;
+        if (fs::exists(p, ec)) return p.string();
+    }
+    return {};
+}
+
+// How the recording names the build list: relative to the current folder when
+// it lies below it (a replay from the same folder, or from the repository
+// root, finds it), else absolute.
+fs::path scenarioPath(const fs::path& build) {
+    std::error_code ec;
+    const fs::path abs = fs::weakly_canonical(fs::absolute(build, ec), ec);
+    const fs::path cwd = fs::current_path(ec);
+    const fs::path rel = abs.lexically_relative(cwd);
+    if (!rel.empty() && *rel.begin() != "..") return rel;
+    return abs;
+}
+
 int playInWindow(const WindowCommandOptions& o) {
     if (!haveDisplay()) {
         std::cerr << "triform window: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
@@ -44,9 +72,31 @@ int playInWindow(const WindowCommandOptions& o) {
     }
     EngineConfig cfg;
     cfg.prefsDirectory = o.prefs.empty() ? Preferences::defaultDirectory() : fs::path(o.prefs);
+    cfg.randomSeed = o.seed;
+    // A recorded run loads by frames, as its headless replay will.
+    cfg.reproducibleLoads = !o.record.empty();
     Engine engine(cfg);
-    if (!launch(engine, o.launch)) return 1;
-    return window::runWindow(engine, o.window);
+    Recorder recorder;
+    LaunchOptions launchOptions = o.launch;
+    if (!o.record.empty()) {
+        launchOptions.build = recordedBuildList(o.launch.build);
+        if (launchOptions.build.empty()) {
+            std::cerr << "triform window: --record needs a build list (there is no content/build.json; give one with --build FILE)\n";
+            return 1;
+        }
+        std::string error;
+        if (!recorder.open(o.record, error)) {
+            std::cerr << "triform window: " << error << "\n";
+            return 1;
+        }
+        recorder.begin(engine, scenarioPath(launchOptions.build), o.seed);
+    }
+    if (!launch(engine, launchOptions)) return 1;
+    if (!o.record.empty()) recorder.sceneLoaded(engine.sceneIndex());
+    WindowTools tools(engine, o.record.empty() ? nullptr : &recorder);
+    window::WindowOptions windowOptions = o.window;
+    windowOptions.hooks = &tools;
+    return window::runWindow(engine, windowOptions);
 }
 
 }  // namespace
@@ -65,6 +115,13 @@ void addWindowCommand(CLI::App& app) {
                     "after the last frame write the window's picture to this PNG file (every frame is then 1/60 s)");
     cmd->add_option("--width", o->window.width, "window width in pixels")->check(CLI::Range(64, kMaxScreenSide));
     cmd->add_option("--height", o->window.height, "window height in pixels")->check(CLI::Range(64, kMaxScreenSide));
+    cmd->add_option("--record", o->record,
+                    "write the run (input, frame times, seed, screen) to this scenario file, which `triform run` replays; "
+                    "expectations for the state at the close end it");
+    cmd->add_option("--seed", o->seed, "seed of the game's random numbers (default 0)")
+        ->check(CLI::Range(uint64_t{0}, uint64_t{INT64_MAX}));
+    cmd->add_option("--events", o->window.events,
+                    "put scripted mouse, key and finger events on the window's queue, frame by frame (tests; see docs/window.md)");
     cmd->callback([o] {
         if (!o->window.screenshot.empty() && o->window.frames == 0) o->window.frames = 1;
         const int rc = playInWindow(*o);

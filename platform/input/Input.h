@@ -86,15 +86,20 @@ public:
     // Finger ids currently down as far as the feed knows (runners that drag).
     bool fingerDown(int fingerId) const;
 
-private:
-    friend class Input;
+    // One call fed, as queued for the next snapshot.
     enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchEndedAt, TouchCancelled, MouseMove, MouseButton, Key };
     struct Event {
         Kind kind;
-        int id = 0;  // finger id, mouse button or key
+        int id = 0;  // finger id, mouse button or key (Key as int)
         bool down = false;
         glm::vec2 pixel{0};
     };
+    // What was fed since the last snapshot, in order: a recorder reads it just
+    // before the frame that will see it.
+    const std::vector<Event>& pending() const { return queue_; }
+
+private:
+    friend class Input;
     std::vector<Event> queue_;
     std::vector<int> fingersDown_;
     int width_ = 1920;

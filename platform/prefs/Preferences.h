@@ -54,6 +54,8 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     bool hasKey(std::string_view key) const;
+    // Every key and its value, in key order (the inspector, a recorder).
+    const PrefMap& values() const { return values_; }
     void deleteKey(std::string_view key);
     void deleteAll();
 

@@ -18,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
+#include "platform/window/EventScript.h"
 #include "platform/window/Gl.h"
 #include "platform/window/SceneRenderer.h"
 #include "platform/window/Screenshot.h"
@@ -175,6 +176,9 @@ void WindowPlayer::pollEvents() {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
         if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F1) showOverlay_ = !showOverlay_;
         if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F12) screenshotKey_ = true;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F2 && options_.hooks) options_.hooks->toggleTools();
+        // Typing into a tool's text field is not the game's input.
+        if (e.type == SDL_KEYDOWN && ImGui::GetIO().WantTextInput) continue;
         input_.handle(e, Input::of(engine_).source(), captured);
     }
     updateScreen();
@@ -254,6 +258,7 @@ void WindowPlayer::drawFrame() {
     paintWidgets(engine_, style);
     drawAdOverlay();
     drawDebugOverlay();
+    if (options_.hooks) options_.hooks->drawTools(engine_);
     ImGui::PopFont();
     ImGui::Render();
     glViewport(0, 0, pixelsW_, pixelsH_);
@@ -265,19 +270,30 @@ std::filesystem::path WindowPlayer::nextScreenshotName() const {
 }
 
 int WindowPlayer::run() {
+    EventScript script;
+    if (!options_.events.empty()) {
+        std::string error;
+        if (!script.load(options_.events, error)) {
+            diagnostic("window: " + error);
+            return 1;
+        }
+    }
     if (!open()) return 1;
     const bool fixedStep = !options_.screenshot.empty();
     auto last = std::chrono::steady_clock::now();
     int played = 0;
     int rc = 0;
     while (running_) {
+        script.pushFrame(played + 1, window_);
         pollEvents();
         const auto now = std::chrono::steady_clock::now();
         const double real = played == 0 ? kFixedFrame : std::chrono::duration<double>(now - last).count();
         last = now;
-        const double dt = fixedStep ? kFixedFrame : real;
+        double dt = fixedStep ? kFixedFrame : real;
+        if (options_.hooks) dt = options_.hooks->frameStarting(engine_, dt);
         realTime_ += real;
         engine_.runFrame(dt);
+        if (options_.hooks) options_.hooks->frameEnded(engine_);
         ++played;
         if (services(engine_).quitRequested()) break;
         drawFrame();
@@ -297,6 +313,7 @@ int WindowPlayer::run() {
         SDL_GL_SwapWindow(window_);
         if (lastFrame) break;
     }
+    if (options_.hooks && !options_.hooks->closing(engine_)) rc = 1;
     std::cout << "played " << engine_.time().frameCount << " frames in scene " << engine_.sceneIndex() << " \""
               << engine_.sceneName() << "\"; " << engine_.stopCount() << " failure-model stops\n";
     return rc;

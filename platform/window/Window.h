@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/window/WindowHooks.h"
 
 namespace tri::window {
 
@@ -26,11 +27,16 @@ struct WindowOptions {
     // advances the game by exactly 1/60 s, so the image does not depend on the
     // machine's speed.
     std::filesystem::path screenshot;
-    std::string title = "Triform  (F1 overlay, F12 screenshot, Esc back)";
+    std::string title = "Triform  (F1 overlay, F2 inspector, F12 screenshot, Esc back)";
+    // The program's recorder and tools (WindowHooks.h); none when null.
+    WindowHooks* hooks = nullptr;
+    // Scripted device events put on the event queue frame by frame (EventScript.h).
+    std::filesystem::path events;
 };
 
 // Returns the program's exit code: 0 after a normal close, 1 when no window
-// could be opened or the screenshot could not be written.
+// could be opened, the screenshot could not be written, the event script
+// could not be read, or a hook's closing() failed.
 int runWindow(Engine& engine, const WindowOptions& options);
 
 }  // namespace tri::window

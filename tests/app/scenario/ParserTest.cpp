@@ -60,6 +60,17 @@ TEST(ScenarioParser, ErrorsNameTheLineAndTheFault) {
         {"expect invoking \"A\" Sc \"M\" == 1", "true or false"},
         {"expect running \"A\" Sc \"S\" == true", "compares with a number"},
         {"expect stops \"A\" == 1", "expected a script type"},
+        // What a recorded run adds.
+        {"frames", "expected the real time of each frame"},
+        {"frames 0.016 0", "more than 0 and at most 10 seconds"},
+        {"frames 0.016 11", "more than 0 and at most 10 seconds"},
+        {"frames 0.016 fast", "(a number)"},
+        {"lift 0 at 3", "y in pixels"},
+        {"cancel", "a finger number"},
+        {"set sound paused = 1", "true or false"},
+        {"set sound = true", "expected 'paused'"},
+        {"skip video", "expected 'ad' after 'skip'"},
+        {"ads shown", "overlay"},
     };
     for (const auto& c : cases) {
         const std::string text = "load file a.json\n# comment\n" + std::string(c.line) + "\n";
@@ -69,6 +80,25 @@ TEST(ScenarioParser, ErrorsNameTheLineAndTheFault) {
         EXPECT_EQ(r.errors[0].line, 3) << c.line;
         EXPECT_NE(r.errors[0].message.find(c.message), std::string::npos) << c.line << " -> " << r.errors[0].message;
     }
+}
+
+// The lines a recorded window run is made of.
+TEST(ScenarioParser, RecordedRunLinesCarryTheirArguments) {
+    const ParseResult r = parse("frames 0.016667 0.017002 0.000001 10\nlift 2 at 640.5 -3\ncancel 4\nset sound paused = true\n", "r.scn");
+    ASSERT_TRUE(r.ok()) << r.errors[0].message;
+    const auto& cs = r.scenario.commands;
+    ASSERT_EQ(cs.size(), 4u);
+    EXPECT_EQ(cs[0].kind, CommandKind::Frames);
+    // Read exactly as written: a replay runs the very frame times recorded.
+    EXPECT_EQ(cs[0].times, (std::vector<double>{16667 / 1e6, 17002 / 1e6, 1 / 1e6, 10}));
+    EXPECT_EQ(cs[1].kind, CommandKind::LiftAt);
+    EXPECT_EQ(cs[1].finger, 2);
+    EXPECT_DOUBLE_EQ(cs[1].x, 640.5);
+    EXPECT_DOUBLE_EQ(cs[1].y, -3);
+    EXPECT_EQ(cs[2].kind, CommandKind::Cancel);
+    EXPECT_EQ(cs[2].finger, 4);
+    EXPECT_EQ(cs[3].kind, CommandKind::SetSoundPaused);
+    EXPECT_EQ(cs[3].value, true);
 }
 
 TEST(ScenarioParser, ReportsEveryBadLineAndPrefsOnlyFirst) {

@@ -4,3 +4,4 @@
 #include "app/scenario/Parser.cpp"
 #include "app/scenario/Runner.cpp"
 #include "app/scenario/RunCommand.cpp"
+#include "app/scenario/Writes.cpp"
