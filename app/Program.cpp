@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/Commands.h"
+#include "app/bot/Demo.h"
 #include "app/scenario/Runner.h"
 #ifdef TRIFORM_HAS_WINDOW
 #include "app/window/WindowCommand.h"
@@ -18,11 +19,13 @@ namespace {
 constexpr int kUsageError = 2;
 
 int parseAndRun(int argc, const char* const* argv) {
-    CLI::App app{"Triform: plays the game headless, checks its content and runs scenarios"};
+    CLI::App app{"Triform: plays the game, lets the bot play it, checks its content and runs scenarios"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("triform ") + kVersion);
     addPlayCommand(app);
     addCheckCommand(app);
+    addDemoCommand(app);
+    addScenesCommand(app);
     tri::scenario::addRunCommand(app);
 #ifdef TRIFORM_HAS_WINDOW
     addWindowCommand(app);
