@@ -32,12 +32,14 @@ struct PlayOptions {
     bool headless = false;
 };
 
+#ifdef TRIFORM_HAS_WINDOW
 // A desktop session has one of these; a server, a container or CI has neither.
 bool haveDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
 }
+#endif
 
 int play(const PlayOptions& o) {
 #ifdef TRIFORM_HAS_WINDOW
@@ -49,7 +51,7 @@ int play(const PlayOptions& o) {
     EngineConfig cfg;
     cfg.prefsDirectory = o.game.prefs.empty() ? Preferences::defaultDirectory() : fs::path(o.game.prefs);
     cfg.reproducibleLoads = !inWindow;  // headless: the same frames on any machine
-    cfg.randomSeed = o.game.seed;
+    cfg.randomSeed = static_cast<uint64_t>(o.game.seed);
     Engine engine(cfg);
     applyGameOptions(engine, o.game);
     if (!launch(engine, o.launch)) return 1;

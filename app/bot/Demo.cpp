@@ -55,7 +55,8 @@ private:
 void addGameOptions(CLI::App& cmd, GameOptions& o) {
     cmd.add_option("--build", o.build, "build list (default: content/build.json)");
     cmd.add_option("--prefs,--data", o.prefs, "data directory for the preferences (default: $XDG_DATA_HOME/triform)");
-    cmd.add_option("--seed", o.seed, "the game's random seed (the same seed and input play the same game)");
+    cmd.add_option("--seed", o.seed, "the game's random seed, 0 or more (the same seed and input play the same game)")
+        ->check(CLI::NonNegativeNumber);
     cmd.add_option("--platform", o.platform, "the platform kind: phone (touch) or desktop (mouse and keys)")
         ->check(CLI::IsMember({"phone", "desktop"}));
     cmd.add_option("--video", o.video, "what a rewarded video does headless: watched, skipped or failed")
@@ -81,7 +82,7 @@ int runDemo(const DemoOptions& o, std::ostream& out) {
     }
     cfg.prefsDirectory = o.game.prefs.empty() ? fresh.path() : fs::path(o.game.prefs);
     cfg.reproducibleLoads = !o.window;
-    cfg.randomSeed = o.game.seed;
+    cfg.randomSeed = static_cast<uint64_t>(o.game.seed);
     Engine engine(cfg);
     applyGameOptions(engine, o.game);
     Input::of(engine).source().setScreenSize(kScreenWidth, kScreenHeight);

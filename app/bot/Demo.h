@@ -18,7 +18,7 @@ namespace tri::app {
 struct GameOptions {
     std::string build;             // build list; empty: content/build.json
     std::string prefs;             // data directory; empty: the default one (demo: a fresh temporary one)
-    unsigned long long seed = 1;   // the engine's random seed
+    long long seed = 1;            // the engine's random seed, 0 or more
     std::string platform = "phone";  // phone | desktop
     std::string video = "watched";   // headless rewarded video: watched | skipped | failed
 };

@@ -74,26 +74,30 @@ NavGeometry NavMesh::geometryOf(const Engine& engine, float feetY) {
         if (!o.activeInHierarchy()) return;
         for (Collider* c : o.getComponents<Collider>()) {
             if (!c->enabled() || c->isTrigger() || c->attachedRigidbody() || onActor(o)) continue;
+            // Boxes from their own pose and size (the world's bounds of a
+            // collider are only known after its first physics step).
+            Obstacle ob;
             glm::vec3 bmin, bmax;
-            c->bounds(bmin, bmax);
+            const Transform& t = o.transform();
+            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                ob.centre = t.transformPoint(box->center());
+                ob.axes[0] = t.right();
+                ob.axes[1] = t.up();
+                ob.axes[2] = t.forward();
+                ob.half = glm::abs(box->size() * t.lossyScale()) * 0.5f;
+                const glm::vec3 reach = glm::abs(ob.axes[0]) * ob.half.x + glm::abs(ob.axes[1]) * ob.half.y + glm::abs(ob.axes[2]) * ob.half.z;
+                bmin = ob.centre - reach;
+                bmax = ob.centre + reach;
+            } else {
+                c->bounds(bmin, bmax);
+                ob.centre = (bmin + bmax) * 0.5f;
+                ob.half = (bmax - bmin) * 0.5f;
+            }
             if (bmax.y <= feetY + kGroundTolerance) {
                 haveGround = true;
                 glo = glm::min(glo, glm::vec2(bmin.x, bmin.z));
                 ghi = glm::max(ghi, glm::vec2(bmax.x, bmax.z));
                 continue;
-            }
-            Obstacle ob;
-            const Transform& t = o.transform();
-            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-                const glm::vec3 scale = t.lossyScale();
-                ob.centre = t.transformPoint(box->center());
-                ob.axes[0] = t.right();
-                ob.axes[1] = t.up();
-                ob.axes[2] = t.forward();
-                ob.half = glm::abs(box->size() * scale) * 0.5f;
-            } else {
-                ob.centre = (bmin + bmax) * 0.5f;
-                ob.half = (bmax - bmin) * 0.5f;
             }
             g.obstacles.push_back(ob);
             haveAny = true;

@@ -28,6 +28,7 @@ constexpr double kStuckSeconds = 3.0;
 constexpr float kStuckMetres = 0.5f;
 constexpr double kBackUpSeconds = 1.0;
 constexpr float kKnobReach = 0.2f;      // the drag's length in screen fractions; the knob clamps it to its travel
+constexpr double kIntroWaitSeconds = 12.0;  // the intro camera's hand-over is due after 6 s
 constexpr float kMaxSteerDegrees = 80.0f;
 constexpr float kSteerGain = 3.0f;      // drag angle per degree of heading error
 
@@ -280,10 +281,11 @@ bool PlayerBot::handlePanels() {
 
 void PlayerBot::playLevel() {
     if (levelWon_) return;
-    // The intro camera shows the district first; the hero waits for it.
+    // The intro camera shows the district first; the hero waits for it (a
+    // while at most: a level whose intro never hands over is still played).
     if (const GameObject* intro = engine_.findPath("IntroCamera")) {
         const Camera* cam = intro->getComponent<Camera>();
-        if (cam && cam->enabled() && intro->activeInHierarchy()) return;
+        if (cam && cam->enabled() && intro->activeInHierarchy() && engine_.time().time - levelStart_ < kIntroWaitSeconds) return;
     }
     const Form form = currentForm();
     if (form == Form::None) return;
