@@ -24,12 +24,12 @@ int parseAndRun(int argc, const char* const* argv) {
     app.set_version_flag("--version", std::string("triform ") + kVersion);
     addPlayCommand(app);
     addCheckCommand(app);
-    addDemoCommand(app);
-    addScenesCommand(app);
     tri::scenario::addRunCommand(app);
 #ifdef TRIFORM_HAS_WINDOW
     addWindowCommand(app);
 #endif
+    addDemoCommand(app);
+    addScenesCommand(app);
     // CLI11 takes an unknown first word for a stray argument; name it instead.
     if (argc > 1 && argv[1][0] != '-') {
         std::string names;

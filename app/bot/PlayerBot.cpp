@@ -28,6 +28,7 @@ constexpr double kStuckSeconds = 3.0;
 constexpr float kStuckMetres = 0.5f;
 constexpr double kBackUpSeconds = 1.0;
 constexpr float kKnobReach = 0.2f;      // the drag's length in screen fractions; the knob clamps it to its travel
+constexpr int kIdleFramesBeforeGrab = 4;    // frames with no finger down: a physics step surely saw none
 constexpr double kIntroWaitSeconds = 12.0;  // the intro camera's hand-over is due after 6 s
 constexpr float kMaxSteerDegrees = 80.0f;
 constexpr float kSteerGain = 3.0f;      // drag angle per degree of heading error
@@ -86,6 +87,7 @@ bool PlayerBot::tap(const std::string& path) {
     Input::of(engine_).source().tap(kTapFinger, *UiSystem::of(engine_).centrePixels(path));
     timeline_.note(engine_, "bot taps " + path);
     cooldown_ = kFramesAfterTap;
+    tappedThisFrame_ = true;
     return true;
 }
 
@@ -107,6 +109,9 @@ void PlayerBot::steer(const std::string& knobPath, float angle, bool backwards) 
     InputSource& feed = Input::of(engine_).source();
     if (knobHeld_ && knobPath != knobPath_) releaseKnob();
     if (!knobHeld_) {
+        // The knobs let go only once they see no finger at all; grabbing one
+        // before that would find it still "held" by the last finger.
+        if (idleFrames_ < kIdleFramesBeforeGrab) return;
         const auto at = UiSystem::of(engine_).centrePixels(knobPath);
         if (!at) return;
         knobRest_ = *at;
@@ -177,6 +182,7 @@ std::vector<PlayerBot::Target> PlayerBot::livingEnemies(const glm::vec3& from) c
 
 void PlayerBot::beforeFrame() {
     if (done_ || !failure_.empty()) return;
+    idleFrames_ = fingersDownLastFrame_ ? 0 : idleFrames_ + 1;
     if (cooldown_ > 0) --cooldown_;
     if (engine_.sceneIndex() != sceneSeen_) {
         releaseAll();
@@ -197,6 +203,8 @@ void PlayerBot::beforeFrame() {
 }
 
 void PlayerBot::afterFrame() {
+    fingersDownLastFrame_ = knobHeld_ || fireHeld_ || tappedThisFrame_;
+    tappedThisFrame_ = false;
     const int level = currentLevel();
     lastEnemies_ = level > 0 ? static_cast<int>(livingEnemies({0, 0, 0}).size()) : 0;
     timeline_.observe(engine_, level, lastEnemies_);
@@ -326,8 +334,13 @@ void PlayerBot::playLevel() {
         return o && o->activeInHierarchy();
     }();
     const double now = engine_.time().time;
+    if (std::getenv("TRIFORM_BOT_TRACE") && engine_.time().frameCount % 30 == 0)
+        std::fprintf(stderr, "bot t=%.1f at (%.1f, %.1f) fwd (%.2f, %.2f) target %s (%.1f, %.1f) dist %.1f err %.1f clear %d path %zu shooting %d\n", now, at.x,
+                     at.z, forward.x, forward.z, target.path.c_str(), target.position.x, target.position.z, dist, err, clear, path_.size(), shooting);
 
-    if (dist < kFireRange && clear && std::abs(err) < cone) {
+    // Once firing, a target drifting a little off the line is still fired at
+    // (switching modes for every sway would never let the guns work).
+    if (dist < kFireRange && clear && std::abs(err) < (shooting ? 2 * cone : cone)) {
         releaseKnob();
         if (!shooting) {
             tap(hero + "/Canvas/NormalControls/ShootOn");
@@ -338,7 +351,10 @@ void PlayerBot::playLevel() {
         stuckFrom_ = at;
         return;
     }
-    releaseFire();
+    if (fireHeld_) {
+        releaseFire();
+        return;
+    }
     if (shooting) {
         tap(hero + "/Canvas/ShootingControls/ShootOff");
         return;

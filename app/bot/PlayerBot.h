@@ -99,6 +99,9 @@ private:
     std::string knobPath_;
     glm::vec2 knobRest_{0};
     bool fireHeld_ = false;
+    bool tappedThisFrame_ = false;
+    bool fingersDownLastFrame_ = false;
+    int idleFrames_ = 0;  // frames in a row in which the bot had no finger down
     std::vector<glm::vec3> path_;
     double pathTime_ = -1;
     glm::vec3 stuckFrom_{0};

@@ -3,6 +3,11 @@
 // through the screen alone, and the demo command refuses what it cannot play.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -12,6 +17,8 @@
 #include "app/Program.h"
 #include "app/bot/Demo.h"
 #include "app/bot/NavMesh.h"
+#include "app/bot/PlayerBot.h"
+#include "app/bot/Timeline.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 
@@ -173,6 +180,52 @@ TEST(BotScenes, PrintsTheBuildList) {
     EXPECT_NE(r.out.find("  0  Intro"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  2  1         levels/1.json"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" 11  10        levels/10.json"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Level 1 with its fighter moved behind a building (the test arranges the
+// scene; the bot only plays): the bot must walk round the building on its
+// mesh, with the knob, before it has a clear shot.
+TEST(BotLevel, WalksRoundABuildingToGetAClearShot) {
+    const fs::path prefs = fs::temp_directory_path() / ("triform-bot-test-" + std::to_string(::getpid()));
+    fs::remove_all(prefs);
+    fs::create_directories(prefs);
+    tri::EngineConfig cfg;
+    cfg.prefsDirectory = prefs;
+    cfg.reproducibleLoads = true;
+    {
+        tri::Engine engine(cfg);
+        ASSERT_TRUE(engine.loadBuildList(kSource / "content/build.json"));
+        ASSERT_TRUE(engine.loadSceneNow(2));
+        tri::GameObject* fighter = engine.findPath("Fighter");
+        ASSERT_NE(fighter, nullptr);
+        const glm::vec3 behind(-16, 0, 18);  // Building1 (x -18..-10, z 6..14) stands between it and the hero
+        fighter->transform().setPosition(behind);
+
+        std::ostringstream out;
+        tri::bot::Timeline timeline(out, false);
+        tri::bot::NavMeshCache meshes;
+        tri::bot::PlayerBot bot(engine, {1}, timeline, meshes);
+        tri::bot::attachBot(engine, &bot);
+        tri::GameObject* robot = engine.findPath("Hero/Robot/Body");
+        ASSERT_NE(robot, nullptr);
+        float farthestWest = 0;
+        for (int f = 0; f < 60 * 200 && bot.results().empty() && bot.failure().empty(); ++f) {
+            engine.runFrame(1.0 / 60);
+            farthestWest = std::min(farthestWest, robot->transform().position().x);
+        }
+        tri::bot::attachBot(engine, nullptr);
+        ASSERT_EQ(bot.results().size(), 1u) << bot.failure() << "\n" << out.str();
+        EXPECT_EQ(bot.results()[0].restarts, 0) << out.str();
+        EXPECT_EQ(bot.results()[0].kills, 2);
+        EXPECT_LT(farthestWest, -3) << "the robot never walked towards the fighter\n" << out.str();
+        EXPECT_EQ(engine.stopCount(), 0);
+        EXPECT_EQ(meshes.builds(), 1);
+    }
+    fs::remove_all(prefs);
 }
 
 }  // namespace
