@@ -122,7 +122,7 @@ int runDemo(const DemoOptions& o, std::ostream& out) {
     out << "\nlevel  game time  kills  restarts\n";
     for (const bot::LevelResult& r : player.results())
         out << std::setw(5) << r.level << "  " << std::fixed << std::setprecision(1) << std::setw(7) << r.gameSeconds << " s  "
-            << std::setw(5) << r.kills << "  " << std::setw(8) << r.restarts << '\n';
+            << std::setw(5) << r.kills << "  " << std::setw(8) << r.restarts << (r.completed ? "" : "  not complete") << '\n';
     out << "failure-model stops: " << engine.stopCount() << '\n';
     for (const StopRecord& s : engine.stops()) out << "  stopped " << s.count << "x " << s.site << '\n';
     const bool complete = player.done();

@@ -20,6 +20,8 @@ constexpr int kFireFinger = 1;
 constexpr int kFramesAfterTap = 12;     // the screen answers a tap within a few frames
 constexpr int kMenuIndex = 1;           // the build index Next and Menu load
 constexpr float kFireRange = 40.0f;     // metres: the robot's shells reach the far end of level 1's road
+constexpr double kClearedGiveUpSeconds = 30;  // every enemy down and still no complete panel: something else is wanted
+constexpr float kShellSpeed = 30.0f;    // metres a second: the robot gun's launch force on a unit shell
 constexpr float kAimSlack = 1.2f;       // metres off the line of fire still counted as a hit
 constexpr float kMinAimDegrees = 2.0f;
 constexpr float kWaypointReached = 1.5f;
@@ -163,7 +165,7 @@ std::vector<PlayerBot::Target> PlayerBot::livingEnemies(const glm::vec3& from) c
     std::vector<const GameObject*> seen;
     engine_.forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy() || o.isDestroyed()) return;
-        bool enemy = o.compareTag("enemy");
+        bool enemy = o.compareTag("enemy") || o.compareTag("ChaseCar");
         for (auto& c : o.components())
             for (const char* t : kEnemyTypes) enemy = enemy || c->typeName() == t;
         if (!enemy) return;
@@ -189,8 +191,11 @@ void PlayerBot::beforeFrame() {
         sceneSeen_ = engine_.sceneIndex();
         path_.clear();
         cooldown_ = kFramesAfterTap;  // a person looks before pressing
-        if (currentLevel() > 0) {
+        clearedAt_ = -1;
+        if (currentLevel() > 0 && currentLevel() != startedLevel_) {
+            // A restart of the same level goes on counting its time.
             levelStart_ = engine_.time().time;
+            startedLevel_ = currentLevel();
             levelWon_ = false;
         }
     }
@@ -200,6 +205,11 @@ void PlayerBot::beforeFrame() {
     } else {
         playFrontEnd();
     }
+}
+
+void PlayerBot::sceneLoaded() {
+    sceneSeen_ = -2;  // a level played again keeps its build index: still a new start
+    timeline_.sceneLoaded();
 }
 
 void PlayerBot::afterFrame() {
@@ -215,7 +225,17 @@ void PlayerBot::afterFrame() {
             levelWon_ = true;
             results_.push_back({level, engine_.time().time - levelStart_, levelKills_, restarts_, true});
             timeline_.note(engine_, "level " + std::to_string(level) + " complete");
-        } else if (engine_.time().time - levelStart_ > kLevelTimeLimit) {
+        } else if (lastEnemies_ == 0 && clearedAt_ < 0) {
+            clearedAt_ = engine_.time().time;
+        } else if (lastEnemies_ > 0) {
+            clearedAt_ = -1;
+        }
+        if (!levelWon_ && failure_.empty() && clearedAt_ >= 0 && engine_.time().time - clearedAt_ > kClearedGiveUpSeconds) {
+            results_.push_back({level, engine_.time().time - levelStart_, levelKills_, restarts_, false});
+            failure_ = "level " + std::to_string(level) + ": no enemy left, but no complete panel " +
+                       std::to_string(static_cast<int>(kClearedGiveUpSeconds)) + " s later";
+        } else if (!levelWon_ && failure_.empty() && engine_.time().time - levelStart_ > kLevelTimeLimit) {
+            results_.push_back({level, engine_.time().time - levelStart_, levelKills_, restarts_, false});
             failure_ = "level " + std::to_string(level) + " not complete after " + std::to_string(static_cast<int>(kLevelTimeLimit)) + " s of game time";
         }
     }
@@ -223,6 +243,7 @@ void PlayerBot::afterFrame() {
     if (engine_.sceneIndex() == kMenuIndex && next_ < levels_.size() && !results_.empty() &&
         results_.size() == next_ + 1 && results_.back().level == levels_[next_]) {
         ++next_;
+        startedLevel_ = 0;
         restarts_ = 0;
         levelKills_ = 0;
         if (next_ == levels_.size()) {
@@ -278,10 +299,7 @@ bool PlayerBot::handlePanels() {
     }
     if (up("Panels/Fail")) {
         releaseAll();
-        if (tap("Panels/Fail/Restart")) {
-            ++restarts_;
-            levelStart_ = engine_.time().time;
-        }
+        if (tap("Panels/Fail/Restart")) ++restarts_;
         return true;
     }
     return false;
@@ -318,12 +336,26 @@ void PlayerBot::playLevel() {
             timeline_.note(engine_, mesh_->ready() ? "navigation mesh built: " + std::to_string(mesh_->polygonCount()) + " polygons"
                                                    : "no navigation mesh (" + mesh_->error() + "): walking straight");
     }
+    const double now = engine_.time().time;
     const auto enemies = livingEnemies(at);
     if (enemies.empty()) {
         releaseAll();
         return;
     }
-    const Target& target = enemies.front();
+    Target target = enemies.front();
+    // A moving target (the getaway car) is led by the shells' flight time.
+    if (target.path == trackedPath_ && now > trackedTime_) {
+        const glm::vec3 v = (target.position - trackedPosition_) / static_cast<float>(now - trackedTime_);
+        trackedVelocity_ = glm::mix(trackedVelocity_, v, 0.3f);
+    } else if (target.path != trackedPath_) {
+        trackedVelocity_ = glm::vec3(0);
+    }
+    if (now > trackedTime_ || target.path != trackedPath_) {
+        trackedPath_ = target.path;
+        trackedPosition_ = target.position;
+        trackedTime_ = now;
+    }
+    target.position += trackedVelocity_ * (glm::distance(target.position, at) / kShellSpeed);
     const glm::vec3 to = target.position - at;
     const float dist = glm::length(glm::vec2(to.x, to.z));
     const float err = headingError(forward, to);
@@ -333,7 +365,6 @@ void PlayerBot::playLevel() {
         const GameObject* o = engine_.findPath(hero + "/Canvas/ShootingControls");
         return o && o->activeInHierarchy();
     }();
-    const double now = engine_.time().time;
     if (std::getenv("TRIFORM_BOT_TRACE") && engine_.time().frameCount % 30 == 0)
         std::fprintf(stderr, "bot t=%.1f at (%.1f, %.1f) fwd (%.2f, %.2f) target %s (%.1f, %.1f) dist %.1f err %.1f clear %d path %zu shooting %d\n", now, at.x,
                      at.z, forward.x, forward.z, target.path.c_str(), target.position.x, target.position.z, dist, err, clear, path_.size(), shooting);
@@ -397,6 +428,9 @@ public:
     }
     void endFrame() override {
         if (bot) bot->afterFrame();
+    }
+    void sceneLoaded() override {
+        if (bot) bot->sceneLoaded();
     }
     // Before the input snapshot, so what the bot feeds is seen this frame.
     int order() const override { return -200; }

@@ -49,6 +49,8 @@ public:
     void beforeFrame();
     // Reads what the frame did (after it).
     void afterFrame();
+    // A scene was built (also the same level again, after a restart).
+    void sceneLoaded();
 
     // Every level completed and the menu back.
     bool done() const { return done_; }
@@ -108,8 +110,15 @@ private:
     double stuckSince_ = 0;
     double backUntil_ = -1;
 
+    std::string trackedPath_;  // the target whose motion is followed
+    glm::vec3 trackedPosition_{0};
+    glm::vec3 trackedVelocity_{0};
+    double trackedTime_ = -1;
+
     int sceneSeen_ = -1;
     double levelStart_ = 0;
+    int startedLevel_ = 0;  // the level levelStart_ belongs to
+    double clearedAt_ = -1;  // game time at which no enemy was left, -1 while some are
     int levelKills_ = 0;
     int restarts_ = 0;
     bool levelWon_ = false;

@@ -40,7 +40,8 @@ void Timeline::note(const Engine& engine, const std::string& what) { line(engine
 
 void Timeline::observe(const Engine& engine, int level, int enemies) {
     ++frames_;
-    if (engine.sceneIndex() != scene_) {
+    if (engine.sceneIndex() != scene_ || sceneFresh_) {
+        sceneFresh_ = false;
         scene_ = engine.sceneIndex();
         panels_.clear();
         kills_ = 0;

@@ -27,6 +27,9 @@ public:
     int kills() const { return kills_; }
     int stops() const { return stops_; }
     void endProgress();
+    // A scene was built: the next observation reports it, even when it is the
+    // scene that was playing (a restart).
+    void sceneLoaded() { sceneFresh_ = true; }
 
 private:
     void line(const Engine& engine, const std::string& what);
@@ -35,6 +38,7 @@ private:
     bool progress_;
     bool progressShown_ = false;
     int scene_ = -2;
+    bool sceneFresh_ = false;
     std::map<std::string, bool> panels_;
     float timeScale_ = -1;
     int levelPref_ = -1;
