@@ -17,6 +17,11 @@ namespace {
 constexpr int kTapFinger = 7;
 constexpr int kKnobFinger = 0;
 constexpr int kFireFinger = 1;
+constexpr int kPedalFinger = 2;
+constexpr int kSteerFinger = 3;
+constexpr float kCarHysteresis = 15.0f;     // metres beyond the guns' range before the car is worth a change
+constexpr float kCarWaypointReached = 4.0f;
+constexpr float kCarSteerDeadband = 5.0f;   // degrees
 constexpr int kFramesAfterTap = 12;     // the screen answers a tap within a few frames
 constexpr int kMenuIndex = 1;           // the build index Next and Menu load
 constexpr float kFireRange = 40.0f;     // metres: the robot's shells reach the far end of level 1's road
@@ -68,10 +73,10 @@ int PlayerBot::currentLevel() const {
 
 // ---- the screen ----
 
-bool PlayerBot::pressable(const std::string& path) const {
+bool PlayerBot::pressable(const std::string& path, bool needsButton) const {
     const UiSystem& ui = UiSystem::of(engine_);
     const auto st = ui.state(path);
-    if (!st || !st->visible || !st->interactable) return false;
+    if (!st || !st->visible || (needsButton && !st->interactable)) return false;
     const auto at = ui.centrePixels(path);
     if (!at) return false;
     // Only what a finger would reach: the widget on top there must be this one
@@ -129,6 +134,25 @@ void PlayerBot::steer(const std::string& knobPath, float angle, bool backwards) 
     feed.touchMoved(kKnobFinger, knobRest_ + dir * kKnobReach * screen);
 }
 
+void PlayerBot::holdPedal(int finger, const std::string& path) {
+    auto& held = pedals_[finger];
+    if (held == path) return;
+    InputSource& feed = Input::of(engine_).source();
+    if (!held.empty()) {
+        feed.touchEnded(finger);
+        held.clear();
+    }
+    // The car's pedals and steer buttons are press-and-hold widgets, not Buttons.
+    if (path.empty() || !pressable(path, false)) return;
+    feed.touchBegan(finger, *UiSystem::of(engine_).centrePixels(path));
+    held = path;
+}
+
+void PlayerBot::releasePedals() {
+    for (auto& [finger, path] : pedals_)
+        if (!path.empty()) holdPedal(finger, "");
+}
+
 void PlayerBot::releaseKnob() {
     if (!knobHeld_) return;
     Input::of(engine_).source().touchEnded(kKnobFinger);
@@ -163,6 +187,11 @@ std::vector<PlayerBot::Target> PlayerBot::livingEnemies(const glm::vec3& from) c
     static const char* kEnemyTypes[] = {"ChaseCarLife", "Robber", "ArmyEnmylife"};
     std::vector<Target> out;
     std::vector<const GameObject*> seen;
+    const auto isChaseCar = [](const GameObject& o) {
+        for (auto& c : o.components())
+            if (c->typeName() == "ChaseCarLife") return true;
+        return false;
+    };
     engine_.forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy() || o.isDestroyed()) return;
         bool enemy = o.compareTag("enemy") || o.compareTag("ChaseCar");
@@ -172,12 +201,34 @@ std::vector<PlayerBot::Target> PlayerBot::livingEnemies(const glm::vec3& from) c
         for (const GameObject* p = o.parent(); p; p = p->parent())
             if (std::find(seen.begin(), seen.end(), p) != seen.end()) return;  // a part of one already counted
         seen.push_back(&o);
-        out.push_back({o.transform().position(), o.path()});
+        out.push_back({o.transform().position(), o.path(), o.compareTag("ChaseCar") || isChaseCar(o)});
     });
     std::sort(out.begin(), out.end(), [&](const Target& a, const Target& b) {
         return glm::distance(a.position, from) < glm::distance(b.position, from);
     });
     return out;
+}
+
+// ---- the car ----
+
+void PlayerBot::drive(const std::string& hero, const glm::vec3& at, const glm::vec3& forward, const glm::vec3& goalPoint) {
+    releaseKnob();
+    releaseFire();
+    glm::vec3 goal = goalPoint;
+    const double now = engine_.time().time;
+    if (mesh_->ready()) {
+        if (path_.empty() || now - pathTime_ > kReplanSeconds) {
+            path_ = mesh_->findPath(at, goalPoint);
+            pathTime_ = now;
+        }
+        while (path_.size() > 1 && glm::distance(glm::vec2(path_.front().x, path_.front().z), glm::vec2(at.x, at.z)) < kCarWaypointReached)
+            path_.erase(path_.begin());
+        if (!path_.empty()) goal = path_.front();
+    }
+    const float err = headingError(forward, goal - at);
+    const std::string canvas = hero + "/Canvas/";
+    holdPedal(kPedalFinger, canvas + "Accelerator");
+    holdPedal(kSteerFinger, std::abs(err) < kCarSteerDeadband ? "" : canvas + (err > 0 ? "SteerRight" : "SteerLeft"));
 }
 
 // ---- the plan ----
@@ -213,7 +264,8 @@ void PlayerBot::sceneLoaded() {
 }
 
 void PlayerBot::afterFrame() {
-    fingersDownLastFrame_ = knobHeld_ || fireHeld_ || tappedThisFrame_;
+    fingersDownLastFrame_ = knobHeld_ || fireHeld_ || tappedThisFrame_ ||
+                            std::any_of(pedals_.begin(), pedals_.end(), [](const auto& p) { return !p.second.empty(); });
     tappedThisFrame_ = false;
     const int level = currentLevel();
     lastEnemies_ = level > 0 ? static_cast<int>(livingEnemies({0, 0, 0}).size()) : 0;
@@ -316,11 +368,6 @@ void PlayerBot::playLevel() {
     const Form form = currentForm();
     if (form == Form::None) return;
     const std::string hero = "Hero/" + formName(form);
-    if (form != Form::Robot) {
-        releaseAll();
-        tap(hero + "/Canvas/ToRobot");
-        return;
-    }
     const GameObject* body = engine_.findPath(hero + "/Body");
     if (!body) return;
     const glm::vec3 at = body->transform().position();
@@ -360,6 +407,19 @@ void PlayerBot::playLevel() {
     const float dist = glm::length(glm::vec2(to.x, to.z));
     const float err = headingError(forward, to);
     const bool clear = !mesh_->ready() || mesh_->clearLine(at, target.position);
+    // The robot fights; the car closes in on a getaway car out of range.
+    const Form wanted = target.chaseCar && dist > kFireRange + kCarHysteresis ? Form::Car
+                        : form == Form::Car && target.chaseCar && dist > kFireRange ? Form::Car
+                                                                                     : Form::Robot;
+    if (form != wanted) {
+        releaseAll();
+        tap(hero + "/Canvas/" + (wanted == Form::Car ? "ToCar" : "ToRobot"));
+        return;
+    }
+    if (form == Form::Car) {
+        drive(hero, at, forward, target.position);
+        return;
+    }
     const float cone = std::max(kMinAimDegrees, glm::degrees(std::atan2(kAimSlack, std::max(dist, 0.1f))));
     const bool shooting = [&] {
         const GameObject* o = engine_.findPath(hero + "/Canvas/ShootingControls");

@@ -18,6 +18,7 @@
 //
 // The driver is a subsystem that runs before the input snapshot of every frame,
 // so the same bot plays headless or in the window.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,7 @@ private:
     struct Target {
         glm::vec3 position{0};
         std::string path;
+        bool chaseCar = false;  // the getaway car: the car form chases it
     };
 
     void playFrontEnd();
@@ -76,13 +78,20 @@ private:
     void playLevel();
 
     // Input through the screen.
-    bool pressable(const std::string& path) const;
+    bool pressable(const std::string& path, bool needsButton = true) const;
+    void holdPedal(int finger, const std::string& path);  // "" lets go
+    void releasePedals();
+    void drive(const std::string& hero, const glm::vec3& at, const glm::vec3& forward, const glm::vec3& goal);
     bool tap(const std::string& path);
     void holdFire(const std::string& path);
     void releaseFire();
     void steer(const std::string& knobPath, float angleDegrees, bool backwards = false);
     void releaseKnob();
-    void releaseAll() { releaseKnob(); releaseFire(); }
+    void releaseAll() {
+        releaseKnob();
+        releaseFire();
+        releasePedals();
+    }
 
     Form currentForm() const;
     std::string formName(Form f) const;
@@ -101,6 +110,7 @@ private:
     std::string knobPath_;
     glm::vec2 knobRest_{0};
     bool fireHeld_ = false;
+    std::map<int, std::string> pedals_;  // finger -> the driving control it holds
     bool tappedThisFrame_ = false;
     bool fingersDownLastFrame_ = false;
     int idleFrames_ = 0;  // frames in a row in which the bot had no finger down

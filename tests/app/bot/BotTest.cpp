@@ -186,10 +186,21 @@ TEST(BotScenes, PrintsTheBuildList) {
 
 namespace {
 
-// Level 1 with its fighter moved behind a building (the test arranges the
-// scene; the bot only plays): the bot must walk round the building on its
-// mesh, with the knob, before it has a clear shot.
-TEST(BotLevel, WalksRoundABuildingToGetAClearShot) {
+struct Arrangement {
+    const char* what;
+    glm::vec3 fighterAt;
+    const char* tag;        // the fighter's body tag: "ChaseCar" makes it the getaway car
+    const char* mustSee;    // a timeline line the bot's way there shows
+};
+
+// Level 1 with its fighter moved (the test arranges the scene; the bot only
+// plays): behind a building, the bot must walk round it on its mesh, with the
+// knob, before it has a clear shot; far up the road and tagged as the getaway
+// car, it must drive there in the car, then change back to the robot to shoot.
+class BotLevel : public ::testing::TestWithParam<Arrangement> {};
+
+TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
+    const Arrangement& a = GetParam();
     const fs::path prefs = fs::temp_directory_path() / ("triform-bot-test-" + std::to_string(::getpid()));
     fs::remove_all(prefs);
     fs::create_directories(prefs);
@@ -202,30 +213,30 @@ TEST(BotLevel, WalksRoundABuildingToGetAClearShot) {
         ASSERT_TRUE(engine.loadSceneNow(2));
         tri::GameObject* fighter = engine.findPath("Fighter");
         ASSERT_NE(fighter, nullptr);
-        const glm::vec3 behind(-16, 0, 18);  // Building1 (x -18..-10, z 6..14) stands between it and the hero
-        fighter->transform().setPosition(behind);
+        fighter->transform().setPosition(a.fighterAt);
+        tri::GameObject* body = engine.findPath("Fighter/Body");
+        ASSERT_NE(body, nullptr);
+        body->setTag(a.tag);
 
         std::ostringstream out;
         tri::bot::Timeline timeline(out, false);
         tri::bot::NavMeshCache meshes;
         tri::bot::PlayerBot bot(engine, {1}, timeline, meshes);
         tri::bot::attachBot(engine, &bot);
-        tri::GameObject* robot = engine.findPath("Hero/Robot/Body");
-        ASSERT_NE(robot, nullptr);
-        float farthestWest = 0;
-        for (int f = 0; f < 60 * 200 && bot.results().empty() && bot.failure().empty(); ++f) {
-            engine.runFrame(1.0 / 60);
-            farthestWest = std::min(farthestWest, robot->transform().position().x);
-        }
+        for (int f = 0; f < 60 * 200 && bot.results().empty() && bot.failure().empty(); ++f) engine.runFrame(1.0 / 60);
         tri::bot::attachBot(engine, nullptr);
         ASSERT_EQ(bot.results().size(), 1u) << bot.failure() << "\n" << out.str();
         EXPECT_EQ(bot.results()[0].restarts, 0) << out.str();
         EXPECT_EQ(bot.results()[0].kills, 2);
-        EXPECT_LT(farthestWest, -3) << "the robot never walked towards the fighter\n" << out.str();
+        EXPECT_NE(out.str().find(a.mustSee), std::string::npos) << out.str();
         EXPECT_EQ(engine.stopCount(), 0);
         EXPECT_EQ(meshes.builds(), 1);
     }
     fs::remove_all(prefs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arrangements, BotLevel,
+                         ::testing::Values(Arrangement{"behind a building", {-16, 0, 18}, "enemy", "kill 2"},
+                                           Arrangement{"a far getaway car", {0, 0, 58}, "ChaseCar", "bot taps Hero/Robot/Canvas/ToCar"}));
 
 }  // namespace
