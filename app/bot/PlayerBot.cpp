@@ -182,9 +182,10 @@ std::string PlayerBot::formName(Form f) const {
 }
 
 std::vector<PlayerBot::Target> PlayerBot::livingEnemies(const glm::vec3& from) const {
-    // An enemy is what carries the "enemy" tag or the getaway car's life; a
-    // fallen one is destroyed (or switched off) by its own script.
-    static const char* kEnemyTypes[] = {"ChaseCarLife", "Robber", "ArmyEnmylife"};
+    // An enemy is what carries the "enemy" or "ChaseCar" tag, an armed robot's
+    // or the getaway car's life; a fallen one is destroyed (or switched off) by
+    // its own script.
+    static const char* kEnemyTypes[] = {"ChaseCarLife", "EnmyLife"};
     std::vector<Target> out;
     std::vector<const GameObject*> seen;
     const auto isChaseCar = [](const GameObject& o) {
