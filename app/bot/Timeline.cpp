@@ -51,7 +51,8 @@ void Timeline::observe(const Engine& engine, int level, int enemies) {
         const GameObject* r = engine.findPath(root);
         if (!r) continue;
         for (const GameObject* p : r->children()) {
-            if (!p->getComponentInChildren<Widget>(true)) continue;  // a sound, not a panel
+            // A panel has a backdrop or a button; a lone label or a sound is not one.
+            if (!p->getComponentInChildren<Image>(true)) continue;
             const std::string key = std::string(root) + "/" + p->name();
             const bool up = p->activeInHierarchy();
             auto [it, fresh] = panels_.emplace(key, up);
