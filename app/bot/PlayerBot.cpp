@@ -412,9 +412,14 @@ void PlayerBot::playLevel() {
     const Form wanted = target.chaseCar && dist > kFireRange + kCarHysteresis ? Form::Car
                         : form == Form::Car && target.chaseCar && dist > kFireRange ? Form::Car
                                                                                      : Form::Robot;
+    const bool shooting = [&] {
+        const GameObject* o = engine_.findPath(hero + "/Canvas/ShootingControls");
+        return o && o->activeInHierarchy();
+    }();
     if (form != wanted) {
         releaseAll();
-        tap(hero + "/Canvas/" + (wanted == Form::Car ? "ToCar" : "ToRobot"));
+        // Shooting mode off first, as a player leaves it before a change.
+        tap(shooting ? hero + "/Canvas/ShootingControls/ShootOff" : hero + "/Canvas/" + (wanted == Form::Car ? "ToCar" : "ToRobot"));
         return;
     }
     if (form == Form::Car) {
@@ -422,10 +427,6 @@ void PlayerBot::playLevel() {
         return;
     }
     const float cone = std::max(kMinAimDegrees, glm::degrees(std::atan2(kAimSlack, std::max(dist, 0.1f))));
-    const bool shooting = [&] {
-        const GameObject* o = engine_.findPath(hero + "/Canvas/ShootingControls");
-        return o && o->activeInHierarchy();
-    }();
     if (std::getenv("TRIFORM_BOT_TRACE") && engine_.time().frameCount % 30 == 0)
         std::fprintf(stderr, "bot t=%.1f at (%.1f, %.1f) fwd (%.2f, %.2f) target %s (%.1f, %.1f) dist %.1f err %.1f clear %d path %zu shooting %d\n", now, at.x,
                      at.z, forward.x, forward.z, target.path.c_str(), target.position.x, target.position.z, dist, err, clear, path_.size(), shooting);
