@@ -191,12 +191,14 @@ struct Arrangement {
     glm::vec3 fighterAt;
     const char* tag;        // the fighter's body tag: "ChaseCar" makes it the getaway car
     const char* mustSee;    // a timeline line the bot's way there shows
+    bool failPanel = false;  // the fail panel is up at the start: the bot restarts the level
 };
 
 // Level 1 with its fighter moved (the test arranges the scene; the bot only
 // plays): behind a building, the bot must walk round it on its mesh, with the
 // knob, before it has a clear shot; far up the road and tagged as the getaway
-// car, it must drive there in the car, then change back to the robot to shoot.
+// car, it must drive there in the car. With the fail panel up it restarts the
+// level (the same build index again) and wins the new run.
 class BotLevel : public ::testing::TestWithParam<Arrangement> {};
 
 TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
@@ -217,6 +219,7 @@ TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
         tri::GameObject* body = engine.findPath("Fighter/Body");
         ASSERT_NE(body, nullptr);
         body->setTag(a.tag);
+        if (a.failPanel) engine.findPath("Panels/Fail")->setActive(true);
 
         std::ostringstream out;
         tri::bot::Timeline timeline(out, false);
@@ -226,9 +229,13 @@ TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
         for (int f = 0; f < 60 * 200 && bot.results().empty() && bot.failure().empty(); ++f) engine.runFrame(1.0 / 60);
         tri::bot::attachBot(engine, nullptr);
         ASSERT_EQ(bot.results().size(), 1u) << bot.failure() << "\n" << out.str();
-        EXPECT_EQ(bot.results()[0].restarts, 0) << out.str();
+        EXPECT_EQ(bot.results()[0].restarts, a.failPanel ? 1 : 0) << out.str();
         EXPECT_EQ(bot.results()[0].kills, 2);
         EXPECT_NE(out.str().find(a.mustSee), std::string::npos) << out.str();
+        // A restart loads the same build index again; the timeline shows both loads.
+        size_t loads = 0;
+        for (size_t at = out.str().find("scene 2 \"1\" loaded"); at != std::string::npos; at = out.str().find("scene 2 \"1\" loaded", at + 1)) ++loads;
+        EXPECT_EQ(loads, a.failPanel ? 2u : 1u) << out.str();
         EXPECT_EQ(engine.stopCount(), 0);
         EXPECT_EQ(meshes.builds(), 1);
     }
@@ -237,6 +244,7 @@ TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Arrangements, BotLevel,
                          ::testing::Values(Arrangement{"behind a building", {-16, 0, 18}, "enemy", "kill 2"},
-                                           Arrangement{"a far getaway car", {0, 0, 58}, "ChaseCar", "bot taps Hero/Robot/Canvas/ToCar"}));
+                                           Arrangement{"a far getaway car", {0, 0, 58}, "ChaseCar", "bot taps Hero/Robot/Canvas/ToCar"},
+                                           Arrangement{"the fail panel up", {0, 0, 22}, "enemy", "bot taps Panels/Fail/Restart", true}));
 
 }  // namespace
