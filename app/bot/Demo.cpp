@@ -52,9 +52,9 @@ private:
 
 }  // namespace
 
-void addGameOptions(CLI::App& cmd, GameOptions& o) {
+void addGameOptions(CLI::App& cmd, GameOptions& o, const std::string& prefsDefault) {
     cmd.add_option("--build", o.build, "build list (default: content/build.json)");
-    cmd.add_option("--prefs,--data", o.prefs, "data directory for the preferences (default: $XDG_DATA_HOME/triform)");
+    cmd.add_option("--prefs,--data", o.prefs, "data directory for the preferences (default: " + prefsDefault + ")");
     cmd.add_option("--seed", o.seed, "the game's random seed, 0 or more (the same seed and input play the same game)")
         ->check(CLI::NonNegativeNumber);
     cmd.add_option("--platform", o.platform, "the platform kind: phone (touch) or desktop (mouse and keys)")
@@ -139,7 +139,7 @@ int runDemo(const DemoOptions& o, std::ostream& out) {
 void addDemoCommand(CLI::App& app) {
     auto o = std::make_shared<DemoOptions>();
     auto* cmd = app.add_subcommand("demo", "the bot plays the game from a fresh install, printing a timeline");
-    addGameOptions(*cmd, o->game);
+    addGameOptions(*cmd, o->game, "a fresh temporary one: a first start");
     cmd->add_option("--level", o->level, "the level to play, 1 to 10")->check(CLI::Range(1, kLevels));
     auto* all = cmd->add_flag("--all", o->all, "play the ten levels in order");
     cmd->get_option("--level")->excludes(all);

@@ -24,7 +24,7 @@ struct GameOptions {
 };
 
 // Adds --build, --prefs/--data, --seed, --platform, --video to a command.
-void addGameOptions(CLI::App& cmd, GameOptions& o);
+void addGameOptions(CLI::App& cmd, GameOptions& o, const std::string& prefsDefault = "$XDG_DATA_HOME/triform");
 // Applies the seed-independent settings (platform, video, a phone-sized screen).
 void applyGameOptions(Engine& engine, const GameOptions& o);
 
