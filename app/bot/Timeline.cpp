@@ -56,7 +56,12 @@ void Timeline::observe(const Engine& engine, int level, int enemies) {
             const std::string key = std::string(root) + "/" + p->name();
             const bool up = p->activeInHierarchy();
             auto [it, fresh] = panels_.emplace(key, up);
-            if ((fresh && up) || (!fresh && up && !it->second)) line(engine, (isTip(p->name()) ? "tip " : "panel ") + key + " shown");
+            if ((fresh && up) || (!fresh && up && !it->second)) {
+                // A briefing says what the level wants: its text goes with it.
+                std::string says;
+                if (auto st = UiSystem::of(engine).state(key + "/Text"); st && st->text && !st->text->empty()) says = ": \"" + *st->text + "\"";
+                line(engine, (isTip(p->name()) ? "tip " : "panel ") + key + " shown" + says);
+            }
             it->second = up;
         }
     }
