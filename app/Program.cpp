@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/Commands.h"
+#include "app/bot/Demo.h"
 #include "app/scenario/Runner.h"
 #ifdef TRIFORM_HAS_WINDOW
 #include "app/window/WindowCommand.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int kUsageError = 2;
 
 int parseAndRun(int argc, const char* const* argv) {
-    CLI::App app{"Triform: plays the game headless, checks its content and runs scenarios"};
+    CLI::App app{"Triform: plays the game, lets the bot play it, checks its content and runs scenarios"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("triform ") + kVersion);
     addPlayCommand(app);
@@ -27,6 +28,8 @@ int parseAndRun(int argc, const char* const* argv) {
 #ifdef TRIFORM_HAS_WINDOW
     addWindowCommand(app);
 #endif
+    addDemoCommand(app);
+    addScenesCommand(app);
     // CLI11 takes an unknown first word for a stray argument; name it instead.
     if (argc > 1 && argv[1][0] != '-') {
         std::string names;
