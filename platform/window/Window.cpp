@@ -19,9 +19,11 @@
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/window/Gl.h"
+#include "platform/window/KeyboardStick.h"
 #include "platform/window/SceneRenderer.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlInput.h"
+#include "platform/window/SoundPlayer.h"
 #include "platform/window/WidgetPainter.h"
 
 namespace tri::window {
@@ -52,13 +54,17 @@ struct SoundLine {
 
 class WindowPlayer {
 public:
-    WindowPlayer(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+    WindowPlayer(Engine& engine, const WindowOptions& options)
+        : engine_(engine), options_(options), stick_(options.knobScripts) {}
     ~WindowPlayer();
     int run();
 
 private:
     bool open();
+    void openSound();
     void pollEvents();
+    bool finished(int played) const;
+    void writeFinalScreenshot(int& rc);
     void drawFrame();
     void drawDebugOverlay();
     void drawAdOverlay();
@@ -72,6 +78,8 @@ private:
     bool imguiReady_ = false;
     std::unique_ptr<SceneRenderer> renderer_;
     SdlInput input_;
+    KeyboardStick stick_;
+    SoundPlayer sound_;
     ImFont* labelFont_ = nullptr;
     ImFont* overlayFont_ = nullptr;
     int pixelsW_ = 1, pixelsH_ = 1;
@@ -79,12 +87,16 @@ private:
     bool showOverlay_ = true;
     bool screenshotKey_ = false;
     bool keepAwake_ = false;
+    // Screenshot runs: every frame 1/60 s, and nothing on screen that differs
+    // from one run of the same command to the next.
+    bool fixedStep_ = false;
     double realTime_ = 0;
     std::deque<SoundLine> sounds_;
 };
 
 WindowPlayer::~WindowPlayer() {
     Audio::setSink(nullptr);
+    sound_.close();
     renderer_.reset();
     if (imguiReady_) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -140,9 +152,11 @@ bool WindowPlayer::open() {
     imguiReady_ = true;
 
     renderer_ = std::make_unique<SceneRenderer>();
-    Input::of(engine_).setPlatform(PlatformKind::Desktop);
+    Input::of(engine_).setPlatform(options_.touch ? PlatformKind::Phone : PlatformKind::Desktop);
     services(engine_).setHeadless(false);
+    openSound();
     Audio::setSink([this](const SoundEvent& e) {
+        sound_.onEvent(engine_, e);
         std::string line = toString(e.kind);
         if (!e.object.empty()) line += " " + e.object;
         if (!e.clip.empty()) line += " \"" + e.clip + "\"";
@@ -152,6 +166,13 @@ bool WindowPlayer::open() {
     });
     updateScreen();
     return true;
+}
+
+// A machine without a sound device (a server, a test under Xvfb) plays silent;
+// nothing else depends on sound.
+void WindowPlayer::openSound() {
+    if (options_.mute) return;
+    sound_.open();
 }
 
 // The engine's screen is the drawable in pixels; mouse positions come in
@@ -178,6 +199,7 @@ void WindowPlayer::pollEvents() {
         input_.handle(e, Input::of(engine_).source(), captured);
     }
     updateScreen();
+    stick_.update(engine_, SDL_GetKeyboardState(nullptr), Input::of(engine_).source());
     const bool awake = Input::of(engine_).keepAwake();
     if (awake != keepAwake_) {
         keepAwake_ = awake;
@@ -205,9 +227,13 @@ void WindowPlayer::drawDebugOverlay() {
         }
         lines.push_back({"stopped " + std::to_string(s.count) + "x " + s.site, kDimText});
     }
+    // Screenshot runs leave the frame rate out: it is the one figure that
+    // differs between two runs of the same command.
+    char fps[32] = "";
+    if (!fixedStep_) std::snprintf(fps, sizeof fps, " | %.0f fps", static_cast<double>(ImGui::GetIO().Framerate));
     char status[256];
-    std::snprintf(status, sizeof status, "scene %d \"%s\" | %.0f fps | frame %llu | time scale %g | stops %d%s",
-                  engine_.sceneIndex(), engine_.sceneName().c_str(), static_cast<double>(ImGui::GetIO().Framerate),
+    std::snprintf(status, sizeof status, "scene %d \"%s\"%s | frame %llu | time scale %g | stops %d%s",
+                  engine_.sceneIndex(), engine_.sceneName().c_str(), fps,
                   static_cast<unsigned long long>(engine_.time().frameCount), static_cast<double>(engine_.timeScale()),
                   engine_.stopCount(), Audio::paused() ? " | sound paused" : "");
     lines.push_back({status, kBrightText});
@@ -251,6 +277,9 @@ void WindowPlayer::drawFrame() {
     ImGui::PushFont(overlayFont_);
     WidgetPaintStyle style;
     style.font = labelFont_;
+    style.pointers = input_.heldPointers();
+    if (stick_.held()) style.pointers.push_back(stick_.position());
+    style.knobScripts = options_.knobScripts;
     paintWidgets(engine_, style);
     drawAdOverlay();
     drawDebugOverlay();
@@ -264,9 +293,26 @@ std::filesystem::path WindowPlayer::nextScreenshotName() const {
     return "triform-" + engine_.sceneName() + "-" + std::to_string(engine_.time().frameCount) + ".png";
 }
 
+bool WindowPlayer::finished(int played) const {
+    if (options_.frames > 0 && played >= options_.frames) return true;
+    return options_.atSeconds >= 0 && static_cast<double>(played) * kFixedFrame >= options_.atSeconds - 1e-9;
+}
+
+void WindowPlayer::writeFinalScreenshot(int& rc) {
+    if (options_.screenshot.empty()) return;
+    if (writeScreenshot(options_.screenshot, pixelsW_, pixelsH_))
+        std::cout << "screenshot " << options_.screenshot.string() << " (" << pixelsW_ << "x" << pixelsH_ << ", frame "
+                  << engine_.time().frameCount << ")\n";
+    else
+        rc = 1;
+}
+
+// One frame: the player's input, the game's frame, the picture. The frame's
+// length is the real time since the last one, or exactly 1/60 s in a
+// screenshot run.
 int WindowPlayer::run() {
+    fixedStep_ = !options_.screenshot.empty();
     if (!open()) return 1;
-    const bool fixedStep = !options_.screenshot.empty();
     auto last = std::chrono::steady_clock::now();
     int played = 0;
     int rc = 0;
@@ -275,25 +321,20 @@ int WindowPlayer::run() {
         const auto now = std::chrono::steady_clock::now();
         const double real = played == 0 ? kFixedFrame : std::chrono::duration<double>(now - last).count();
         last = now;
-        const double dt = fixedStep ? kFixedFrame : real;
-        realTime_ += real;
+        const double dt = fixedStep_ ? kFixedFrame : real;
+        realTime_ += dt;
         engine_.runFrame(dt);
         ++played;
         if (services(engine_).quitRequested()) break;
+        sound_.update(engine_);
         drawFrame();
-        const bool lastFrame = options_.frames > 0 && played >= options_.frames;
+        const bool lastFrame = finished(played);
         if (screenshotKey_) {
             screenshotKey_ = false;
             const auto name = nextScreenshotName();
             if (writeScreenshot(name, pixelsW_, pixelsH_)) std::cout << "screenshot " << name.string() << '\n';
         }
-        if (lastFrame && !options_.screenshot.empty()) {
-            if (writeScreenshot(options_.screenshot, pixelsW_, pixelsH_))
-                std::cout << "screenshot " << options_.screenshot.string() << " (" << pixelsW_ << "x" << pixelsH_ << ", frame "
-                          << engine_.time().frameCount << ")\n";
-            else
-                rc = 1;
-        }
+        if (lastFrame) writeFinalScreenshot(rc);
         SDL_GL_SwapWindow(window_);
         if (lastFrame) break;
     }
