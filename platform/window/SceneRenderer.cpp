@@ -20,7 +20,7 @@ constexpr float kHaze = 0.45f;            // how far the horizon pales towards w
 constexpr float kFogOfFarPlane = 0.35f;   // fog distance as a fraction of the far plane ...
 constexpr float kMinFogDistance = 60.0f;  // ... but never thicker than this (metres)
 constexpr float kMaxFogDistance = 220.0f; // ... nor thinner
-constexpr float kSkyAmbientTint = 0.55f;  // the ambient light's pull towards the sky's colour
+constexpr float kSkyAmbientTint = 0.35f;  // the ambient light's pull towards the sky's colour
 constexpr float kShadowAlpha = 0.45f;     // the darkest middle of a disc under a body
 constexpr int kDiscSegments = 20;
 
@@ -32,6 +32,7 @@ const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -40,7 +41,7 @@ void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vLocal = aPosition;
-    vNormal = transpose(inverse(mat3(uModel))) * aNormal;
+    vNormal = uNormalMatrix * aNormal;
     gl_Position = uViewProj * world;
 }
 )";
@@ -61,9 +62,9 @@ uniform float uFogDistance;
 out vec4 fragColour;
 const vec3 kSun = normalize(vec3(0.3, 0.8, -0.6));
 const vec3 kSunColour = vec3(1.0, 0.96, 0.88);
-const float kSunStrength = 0.62;
-const float kAmbientStrength = 0.5;
-const vec3 kGroundBounce = vec3(0.42, 0.38, 0.34);
+const float kSunStrength = 0.6;
+const float kAmbientStrength = 0.6;
+const vec3 kGroundBounce = vec3(0.55, 0.5, 0.45);
 void main() {
     vec3 c = uColour.rgb;
     float alpha = uColour.w;
@@ -168,6 +169,7 @@ glm::vec3 horizonOf(glm::vec3 background) { return glm::mix(background, glm::vec
 SceneRenderer::SceneRenderer() {
     program_ = link(kVertexShader, kFragmentShader);
     uModel_ = glGetUniformLocation(program_, "uModel");
+    uNormalMatrix_ = glGetUniformLocation(program_, "uNormalMatrix");
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uColour_ = glGetUniformLocation(program_, "uColour");
     uLit_ = glGetUniformLocation(program_, "uLit");
@@ -291,7 +293,10 @@ void SceneRenderer::drawCamera(const Engine& engine, const Camera& cam, bool fir
         if (!r->visible()) continue;
         const Mesh& m = meshes_[static_cast<size_t>(r->shape)];
         const glm::mat4 model = r->gameObject().transform().localToWorld();
+        // Once per mesh here, not once per vertex on the (software) GPU.
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glUniform4fv(uColour_, 1, glm::value_ptr(r->color));
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
@@ -325,7 +330,9 @@ void SceneRenderer::drawShadows(const std::vector<ShadowDisc>& discs) {
 void SceneRenderer::drawLines(const Engine& engine, const Camera& cam) {
     const glm::vec3 eye = cam.gameObject().transform().position();
     const glm::mat4 identity(1);
+    const glm::mat3 identityNormals(1);
     glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, glm::value_ptr(identityNormals));
     glUniform1f(uLit_, 0.0f);
     for (const LineRenderer* l : engine.findAll<LineRenderer>()) {
         if (!l->visible()) continue;

@@ -43,7 +43,7 @@ private:
     void drawLines(const Engine& engine, const Camera& cam);
 
     GLuint program_ = 0;
-    GLint uModel_ = -1, uViewProj_ = -1, uColour_ = -1, uLit_ = -1, uShadow_ = -1, uGrey_ = -1, uRamp_ = -1, uEye_ = -1;
+    GLint uModel_ = -1, uNormalMatrix_ = -1, uViewProj_ = -1, uColour_ = -1, uLit_ = -1, uShadow_ = -1, uGrey_ = -1, uRamp_ = -1, uEye_ = -1;
     GLint uSkyAmbient_ = -1, uFogColour_ = -1, uFogDistance_ = -1;
     GLuint sky_ = 0, skyVao_ = 0;
     GLint uSkyInverse_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkyGrey_ = -1, uSkyRamp_ = -1;

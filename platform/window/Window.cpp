@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cmath>
 #include <deque>
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -295,7 +296,11 @@ std::filesystem::path WindowPlayer::nextScreenshotName() const {
 
 bool WindowPlayer::finished(int played) const {
     if (options_.frames > 0 && played >= options_.frames) return true;
-    return options_.atSeconds >= 0 && static_cast<double>(played) * kFixedFrame >= options_.atSeconds - 1e-9;
+    if (options_.atSeconds < 0) return false;
+    // Counted in whole frames when they are 1/60 s each, so a sum's rounding
+    // never moves the moment by a frame.
+    const double playedSeconds = fixedStep_ ? static_cast<double>(played) * kFixedFrame : realTime_;
+    return playedSeconds >= options_.atSeconds - 1e-9;
 }
 
 void WindowPlayer::writeFinalScreenshot(int& rc) {
@@ -313,19 +318,26 @@ void WindowPlayer::writeFinalScreenshot(int& rc) {
 int WindowPlayer::run() {
     fixedStep_ = !options_.screenshot.empty();
     if (!open()) return 1;
-    auto last = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    auto last = started;
     int played = 0;
     int rc = 0;
+    // Where a frame's time goes, said when the window closes.
+    double gameSeconds = 0, drawSeconds = 0, swapSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     while (running_) {
         pollEvents();
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         const double real = played == 0 ? kFixedFrame : std::chrono::duration<double>(now - last).count();
         last = now;
         const double dt = fixedStep_ ? kFixedFrame : real;
         realTime_ += dt;
         engine_.runFrame(dt);
+        gameSeconds += since(now);
         ++played;
         if (services(engine_).quitRequested()) break;
+        const auto drawStart = Clock::now();
         sound_.update(engine_);
         drawFrame();
         const bool lastFrame = finished(played);
@@ -335,11 +347,19 @@ int WindowPlayer::run() {
             if (writeScreenshot(name, pixelsW_, pixelsH_)) std::cout << "screenshot " << name.string() << '\n';
         }
         if (lastFrame) writeFinalScreenshot(rc);
+        const auto swapStart = Clock::now();
+        drawSeconds += std::chrono::duration<double>(swapStart - drawStart).count();
         SDL_GL_SwapWindow(window_);
+        swapSeconds += since(swapStart);
         if (lastFrame) break;
     }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "played " << engine_.time().frameCount << " frames in scene " << engine_.sceneIndex() << " \""
-              << engine_.sceneName() << "\"; " << engine_.stopCount() << " failure-model stops\n";
+              << engine_.sceneName() << "\"; " << engine_.stopCount() << " failure-model stops; " << played << " frames in "
+              << std::fixed << std::setprecision(1) << wall << " s of real time (" << (wall > 0 ? played / wall : 0.0)
+              << " fps; a frame: game " << std::setprecision(2) << 1000 * gameSeconds / std::max(1, played)
+              << " ms, drawing " << 1000 * drawSeconds / std::max(1, played) << " ms, swap "
+              << 1000 * swapSeconds / std::max(1, played) << " ms)\n";
     return rc;
 }
 
