@@ -277,7 +277,12 @@ void SoundPlayer::onEvent(const Engine& engine, const SoundEvent& e) {
         mixer_->voices[e.object] = v;
         break;
     }
-    case SoundEvent::Kind::Stop: mixer_->voices.erase(e.object); break;
+    case SoundEvent::Kind::Stop:
+        // A loop ends with its source; a one-shot rings out (they are short,
+        // and a button's sound object is often switched off the frame after
+        // it clicked).
+        if (auto it = mixer_->voices.find(e.object); it != mixer_->voices.end() && it->second.loop) mixer_->voices.erase(it);
+        break;
     case SoundEvent::Kind::Pause: mixer_->paused = true; break;
     case SoundEvent::Kind::Resume: mixer_->paused = false; break;
     }

@@ -3,8 +3,10 @@
 // SDL's audio device, with short sounds made in code instead of recorded clips.
 // Which sound a source makes is read from its clip name, else from its
 // object's path (SoundKind below): "click", "shot", "explosion", "roar",
-// "footsteps", "engine". Looping sources loop; the car's engine changes pitch
-// with the speed of the car it sits on. The global sound pause holds every
+// "footsteps", "engine". Looping sources loop until their source stops; a
+// one-shot rings out to its end even when its source is stopped at once (as a
+// button's sound object is, the frame after its click). The car's engine
+// changes pitch with the speed of the car it sits on. The global sound pause holds every
 // voice where it is, silent, and lets it go on when the pause ends.
 //
 //   SoundPlayer sound;

@@ -374,9 +374,9 @@ bool haveXdotool() { return onPath("xdotool"); }
 // runs once the window shows, with $W the window. F12 pictures land in `dir`;
 // they are returned in the order they were taken.
 std::vector<Picture> playWithXdotool(const fs::path& dir, const std::vector<std::string>& windowArgs,
-                                     const std::string& actions) {
+                                     const std::string& actions, const std::string& environment = "") {
     std::ostringstream script;
-    script << "cd '" << dir.string() << "'\n'" << program().string() << "' window";
+    script << "cd '" << dir.string() << "'\n" << environment << " '" << program().string() << "' window";
     for (const std::string& a : windowArgs) script << " '" << a << "'";
     script << " > window.log 2>&1 &\npid=$!\n"
            << "W=$(xdotool search --sync --name Triform | head -n 1)\n"
@@ -478,6 +478,36 @@ TEST_F(WindowPlayer, TheArrowKeysWalkTheHeroAcrossTheScreen) {
     const double moved = std::hypot(after.x - before.x, after.y - before.y);
     EXPECT_GT(moved, 30) << "the big cat stayed at (" << before.x << ", " << before.y << ")";
     EXPECT_LT(after.y, before.y) << "walking away up the road, the big cat should rise on screen";
+}
+
+// Sound through SDL's file-writing driver: a click on Play is heard (the
+// button's sound object plays "click"), and --mute opens no device at all.
+TEST_F(WindowPlayer, AButtonClickIsHeardUnlessMuted) {
+    if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+    const std::vector<WidgetPlace> start = menuPanel("Startpanel");
+    const auto play = std::find_if(start.begin(), start.end(), [](const WidgetPlace& w) { return w.path == "Startpanel/Play" && w.image; });
+    ASSERT_TRUE(play != start.end());
+    const std::string click = "sleep 2\nxdotool mousemove --window $W " + at((play->minX + play->maxX) / 2, (play->minY + play->maxY) / 2) +
+                              " click 1\nsleep 1";
+    for (const bool mute : {false, true}) {
+        TempDir dir;
+        const fs::path raw = dir.path() / "sound.raw";
+        std::vector<std::string> args = {"--build", shippedBuild().string(), "--scene", "Menu", "--prefs", consentGiven(dir.path()).string()};
+        if (mute) args.push_back("--mute");
+        playWithXdotool(dir.path(), args, click, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "'");
+        if (mute) {
+            EXPECT_FALSE(fs::exists(raw)) << "--mute opened the sound device";
+            continue;
+        }
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<float> samples;
+        for (float f = 0; in.read(reinterpret_cast<char*>(&f), sizeof f);) samples.push_back(f);
+        ASSERT_GT(samples.size(), 44100u) << "the device was not fed for a second";
+        const long loud = std::count_if(samples.begin(), samples.end(), [](float f) { return std::abs(f) > 0.01f; });
+        // The click is about 45 ms (some 2000 samples at 44.1 kHz); the menu is otherwise silent.
+        EXPECT_GT(loud, 300) << "no click was heard";
+        EXPECT_LT(loud, 20000) << "more than a click was heard";
+    }
 }
 
 // The same screenshot command gives the same file, byte for byte.
