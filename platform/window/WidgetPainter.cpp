@@ -118,7 +118,8 @@ void paintImage(ImDrawList& dl, const Engine& engine, const Image& img, const Wi
         dl.AddRect(r.min, r.max, IM_COL32(255, 255, 255, 230), 0, 0, kPressedRim);
     else if (c.w > 0.05f)
         dl.AddRect(r.min, r.max, toImColour(shade(c, kOutlineShade), alpha));
-    if (style.nameButtons && button && c.w > 0.05f && !hasLabel(img.gameObject())) {
+    const bool pressable = button || img.gameObject().getComponent<DrivingControl>() || img.gameObject().getComponent<HandBrakeControl>();
+    if (style.nameButtons && pressable && c.w > 0.05f && !hasLabel(img.gameObject())) {
         const float px = std::max(kMinLabelPixels, kButtonNamePixels * screenScale(style));
         centredText(dl, style.font, px, r.centre(), toImColour(contrast(c), alpha), img.gameObject().name());
     }

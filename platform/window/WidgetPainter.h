@@ -3,7 +3,7 @@
 // system's drawing order: images as filled rectangles (a fill amount below 1
 // fills from the left), sliders as a track with their value filled, text labels
 // centred on their rectangle, and the world's 3D labels where the first camera
-// sees them. A button's image with no label of its own shows its object's name,
+// sees them. A button's (or car control's) image with no label of its own shows its object's name,
 // so an untextured scene stays readable. A button, pedal or hand brake that is
 // held down is drawn pressed (darker, with a bright rim); a joystick's knob is
 // drawn as a disc where its object stands, over a ring where it rests.

@@ -279,7 +279,7 @@ void WindowPlayer::drawFrame() {
     WidgetPaintStyle style;
     style.font = labelFont_;
     style.pointers = input_.heldPointers();
-    if (stick_.held()) style.pointers.push_back(stick_.position());
+    for (glm::vec2 p : stick_.fingers()) style.pointers.push_back(p);
     style.knobScripts = options_.knobScripts;
     paintWidgets(engine_, style);
     drawAdOverlay();

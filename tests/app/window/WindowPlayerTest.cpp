@@ -459,25 +459,30 @@ Blob coat(const Picture& pic) {
     return b;
 }
 
+// On the desktop's input path and on the phone's (--touch): the game's
+// joystick takes touches only, and the keys' finger is one.
 TEST_F(WindowPlayer, TheArrowKeysWalkTheHeroAcrossTheScreen) {
     if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
-    TempDir dir;
-    // The briefing's Ok and the big cat's tip's Continue (content/prefabs/
-    // panels.json, both at (0.5, 0.3)), then the intro camera holds still for
-    // six seconds while the big cat walks up the road.
-    const std::string ok = "xdotool mousemove --window $W " + at(0.5, 0.3) + " click 1\nsleep 0.7\n";
-    const auto shots = playWithXdotool(dir.path(),
-                                       {"--mute", "--build", shippedBuild().string(), "--scene", "1", "--prefs",
-                                        consentGiven(dir.path()).string()},
-                                       "sleep 2\n" + ok + ok + "xdotool mousemove --window $W 640 100\nxdotool key F12\n" +
-                                           "xdotool keydown Up\nsleep 2.5\nxdotool key F12\nxdotool keyup Up");
-    ASSERT_EQ(shots.size(), 2u) << "two F12 pictures expected";
-    const Blob before = coat(shots[0]), after = coat(shots[1]);
-    ASSERT_GT(before.count, 200) << "the big cat is not in the first picture";
-    ASSERT_GT(after.count, 20) << "the big cat is not in the second picture";
-    const double moved = std::hypot(after.x - before.x, after.y - before.y);
-    EXPECT_GT(moved, 30) << "the big cat stayed at (" << before.x << ", " << before.y << ")";
-    EXPECT_LT(after.y, before.y) << "walking away up the road, the big cat should rise on screen";
+    for (const char* path : {"desktop", "phone"}) {
+        TempDir dir;
+        std::vector<std::string> args = {"--mute", "--build", shippedBuild().string(), "--scene", "1", "--prefs",
+                                         consentGiven(dir.path()).string()};
+        if (std::string(path) == "phone") args.push_back("--touch");
+        // The briefing's Ok and the big cat's tip's Continue (content/prefabs/
+        // panels.json, both at (0.5, 0.3)), then the intro camera holds still
+        // for six seconds while the big cat walks up the road.
+        const std::string ok = "xdotool mousemove --window $W " + at(0.5, 0.3) + " click 1\nsleep 0.7\n";
+        const auto shots = playWithXdotool(dir.path(), args,
+                                           "sleep 3\n" + ok + ok + "xdotool mousemove --window $W 640 100\nxdotool key F12\n" +
+                                               "xdotool keydown Up\nsleep 2.5\nxdotool key F12\nxdotool keyup Up");
+        ASSERT_EQ(shots.size(), 2u) << path << ": two F12 pictures expected";
+        const Blob before = coat(shots[0]), after = coat(shots[1]);
+        ASSERT_GT(before.count, 200) << path << ": the big cat is not in the first picture";
+        ASSERT_GT(after.count, 20) << path << ": the big cat is not in the second picture";
+        const double moved = std::hypot(after.x - before.x, after.y - before.y);
+        EXPECT_GT(moved, 30) << path << ": the big cat stayed at (" << before.x << ", " << before.y << ")";
+        EXPECT_LT(after.y, before.y) << path << ": walking away up the road, the big cat should rise on screen";
+    }
 }
 
 // Sound through SDL's file-writing driver: a click on Play is heard (the
