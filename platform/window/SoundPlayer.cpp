@@ -8,12 +8,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/engine/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/VehicleController.h"
 
@@ -240,7 +240,7 @@ bool SoundPlayer::open() {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         quiet.restore();
-        std::cerr << "window: no sound (" << SDL_GetError() << "); playing silent\n";
+        diagnostic(std::string("window: no sound (") + SDL_GetError() + "); playing silent");
         return false;
     }
     SDL_AudioSpec want{}, have{};
@@ -253,7 +253,7 @@ bool SoundPlayer::open() {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     quiet.restore();
     if (!device_) {
-        std::cerr << "window: no audio device (" << SDL_GetError() << "); playing silent\n";
+        diagnostic(std::string("window: no audio device (") + SDL_GetError() + "); playing silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
