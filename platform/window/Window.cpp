@@ -200,7 +200,10 @@ void WindowPlayer::pollEvents() {
         input_.handle(e, Input::of(engine_).source(), captured);
     }
     updateScreen();
-    stick_.update(engine_, SDL_GetKeyboardState(nullptr), Input::of(engine_).source());
+    // Keys typed into an ImGui field (the overlay's) do not steer.
+    static const Uint8 kNoKeys[SDL_NUM_SCANCODES] = {};
+    const Uint8* keys = ImGui::GetIO().WantCaptureKeyboard ? kNoKeys : SDL_GetKeyboardState(nullptr);
+    stick_.update(engine_, keys, Input::of(engine_).source());
     const bool awake = Input::of(engine_).keepAwake();
     if (awake != keepAwake_) {
         keepAwake_ = awake;
