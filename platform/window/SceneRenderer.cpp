@@ -23,6 +23,7 @@ constexpr float kMaxFogDistance = 220.0f; // ... nor thinner
 constexpr float kSkyAmbientTint = 0.35f;  // the ambient light's pull towards the sky's colour
 constexpr float kShadowAlpha = 0.45f;     // the darkest middle of a disc under a body
 constexpr int kDiscSegments = 20;
+constexpr float kOpaqueAlpha = 0.999f;    // a mesh colour's alpha from which it hides what is behind
 
 // World-space lighting, so the light stays put while cameras move: one sun
 // high up and slightly behind a camera that looks along +z, and a soft ambient
@@ -87,15 +88,15 @@ void main() {
 }
 )";
 
-// The sky behind everything: a full-screen triangle that looks up the view
-// ray of each pixel. Above about 15 degrees it is the camera's background
+// The sky behind everything: a full-screen triangle at the far end of the
+// depth range that looks up the view ray of each pixel. Above about 15 degrees it is the camera's background
 // colour itself; towards the horizon it pales into haze, the fog's colour.
 const char* kSkyVertexShader = R"(#version 330 core
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.9999, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: behind every solid
 }
 )";
 
@@ -256,25 +257,12 @@ void SceneRenderer::drawCamera(const Engine& engine, const Camera& cam, bool fir
     const glm::vec3 horizon = horizonOf(background);
     const glm::mat4 viewProj = cam.projectionMatrix() * cam.viewMatrix();
 
-    // The first camera paints the sky; later ones draw over it (a minimap, an
-    // overlay camera) with a depth buffer of their own.
+    // Solids first, then the sky only where none stands (the depth test
+    // rejects the rest before shading: a software renderer would otherwise
+    // shade the sky under every solid), then see-through meshes over both.
+    // Later cameras (a minimap, an overlay camera) draw over the first with a
+    // depth buffer of their own and no sky.
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (first) {
-        glUseProgram(sky_);
-        const glm::mat4 inverse = glm::inverse(viewProj);
-        glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
-        glUniform3fv(uSkyZenith_, 1, glm::value_ptr(background));
-        glUniform3fv(uSkyHorizon_, 1, glm::value_ptr(horizon));
-        glUniform1f(uSkyGrey_, isGrey ? 1.0f : 0.0f);
-        glUniform1f(uSkyRamp_, ramp);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
-        glBindVertexArray(skyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-    }
-
     glUseProgram(program_);
     const glm::vec3 eye = cam.gameObject().transform().position();
     const glm::vec3 skyAmbient = glm::mix(glm::vec3(1), glm::normalize(background + 0.05f) * 1.2f, kSkyAmbientTint);
@@ -289,8 +277,33 @@ void SceneRenderer::drawCamera(const Engine& engine, const Camera& cam, bool fir
     glUniform1f(uLit_, 1.0f);
     glUniform1f(uShadow_, 0.0f);
 
-    for (const MeshRenderer* r : engine.findAll<MeshRenderer>()) {
-        if (!r->visible()) continue;
+    const std::vector<MeshRenderer*> meshes = engine.findAll<MeshRenderer>();
+    drawMeshes(meshes, false);
+    if (first) {
+        glUseProgram(sky_);
+        const glm::mat4 inverse = glm::inverse(viewProj);
+        glUniformMatrix4fv(uSkyInverse_, 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniform3fv(uSkyZenith_, 1, glm::value_ptr(background));
+        glUniform3fv(uSkyHorizon_, 1, glm::value_ptr(horizon));
+        glUniform1f(uSkyGrey_, isGrey ? 1.0f : 0.0f);
+        glUniform1f(uSkyRamp_, ramp);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_LEQUAL);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glUseProgram(program_);
+    }
+    drawMeshes(meshes, true);
+    drawShadows(discs);
+    drawLines(engine, cam);
+}
+
+// The solid meshes, or the see-through ones (colour alpha below 1).
+void SceneRenderer::drawMeshes(const std::vector<MeshRenderer*>& meshes, bool seeThrough) {
+    for (const MeshRenderer* r : meshes) {
+        if (!r->visible() || (r->color.w < kOpaqueAlpha) != seeThrough) continue;
         const Mesh& m = meshes_[static_cast<size_t>(r->shape)];
         const glm::mat4 model = r->gameObject().transform().localToWorld();
         // Once per mesh here, not once per vertex on the (software) GPU.
@@ -301,8 +314,6 @@ void SceneRenderer::drawCamera(const Engine& engine, const Camera& cam, bool fir
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
     }
-    drawShadows(discs);
-    drawLines(engine, cam);
 }
 
 // After the solids, so a disc darkens only the ground it lies on; it writes no

@@ -15,6 +15,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/window/Gl.h"
 #include "platform/window/ShadowDiscs.h"
 
@@ -39,6 +40,7 @@ private:
         GLsizei count = 0;
     };
     void drawCamera(const Engine& engine, const Camera& cam, bool first, const std::vector<ShadowDisc>& discs);
+    void drawMeshes(const std::vector<MeshRenderer*>& meshes, bool seeThrough);
     void drawShadows(const std::vector<ShadowDisc>& discs);
     void drawLines(const Engine& engine, const Camera& cam);
 
