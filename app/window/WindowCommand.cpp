@@ -1,6 +1,7 @@
 // `triform window`: plays the game in a window from the intro (or a chosen
-// scene), for designers and testers; with --frames and --screenshot it plays a
-// fixed number of frames, saves the picture and closes (checks under Xvfb).
+// scene), for players, designers and testers; with --screenshot and --at (or
+// --frames) it plays to a moment of the game, saves the picture and closes
+// (checks under Xvfb, the README's pictures).
 #include "app/window/WindowCommand.h"
 #include "app/Launch.h"
 #include "app/Limits.h"
@@ -111,8 +112,13 @@ void addWindowCommand(CLI::App& app) {
     cmd->add_option("--prefs", o->prefs, "preference directory (default: $XDG_DATA_HOME/triform)");
     cmd->add_option("--frames", o->window.frames, "close after this many frames (default: when the window is closed)")
         ->check(CLI::Range(0, static_cast<int>(kMaxFrames)));
+    cmd->add_option("--at", o->window.atSeconds,
+                    "close after this many seconds of play (with --screenshot: the picture's moment, in frames of 1/60 s)")
+        ->check(CLI::Range(0.0, kMaxPlaySeconds));
     cmd->add_option("--screenshot", o->window.screenshot,
                     "after the last frame write the window's picture to this PNG file (every frame is then 1/60 s)");
+    cmd->add_flag("--touch", o->window.touch, "play the phone's input path (touches; the mouse is a finger)");
+    cmd->add_flag("--mute", o->window.mute, "open no sound device");
     cmd->add_option("--width", o->window.width, "window width in pixels")->check(CLI::Range(64, kMaxScreenSide));
     cmd->add_option("--height", o->window.height, "window height in pixels")->check(CLI::Range(64, kMaxScreenSide));
     cmd->add_option("--record", o->record,
@@ -122,8 +128,10 @@ void addWindowCommand(CLI::App& app) {
         ->check(CLI::Range(uint64_t{0}, uint64_t{INT64_MAX}));
     cmd->add_option("--events", o->window.events,
                     "put scripted mouse, key and finger events on the window's queue, frame by frame (tests; see docs/window.md)");
+    // The game's joysticks: the arrow keys hold the first one showing.
+    o->window.knobScripts = {"joystick", "joystickmouse", "PlayerJoyStick", "PlayerJoyStickMouse1"};
     cmd->callback([o] {
-        if (!o->window.screenshot.empty() && o->window.frames == 0) o->window.frames = 1;
+        if (!o->window.screenshot.empty() && o->window.frames == 0 && o->window.atSeconds < 0) o->window.frames = 1;
         const int rc = playInWindow(*o);
         if (rc != 0) throw CLI::RuntimeError(rc);
     });

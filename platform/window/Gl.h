@@ -1,5 +1,5 @@
 #pragma once
-// OpenGL 3.3 core entry points. Linux's GL library exports every core function,
-// so the prototypes are enough (GL_GLEXT_PROTOTYPES is set by the build).
-#include <GL/gl.h>
-#include <GL/glext.h>
+// OpenGL 3.3 core entry points through libepoxy, which looks each function up
+// in whatever driver the context came from (Mesa, a vendor's libGL, GLES), so
+// the window needs no link-time GL symbols of a particular library.
+#include <epoxy/gl.h>

@@ -50,21 +50,45 @@ int SdlInput::fingerId(SDL_FingerID id, bool add) {
     return free;
 }
 
+std::vector<glm::vec2> SdlInput::heldPointers() const {
+    std::vector<glm::vec2> out;
+    for (const auto& [id, p] : held_) out.push_back(p);
+    return out;
+}
+
 void SdlInput::handle(const SDL_Event& e, InputSource& feed, bool pointerCaptured) {
     switch (e.type) {
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-        feed.mouseMoved(fromWindow(e.motion.x, e.motion.y));
+        const glm::vec2 p = fromWindow(e.motion.x, e.motion.y);
+        feed.mouseMoved(p);
+        if (const int id = fingerId(kMouseFinger, false); id >= 0) {
+            feed.touchMoved(id, p);
+            held_[kMouseFinger] = p;
+        }
         return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) return;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        const glm::vec2 p = fromWindow(e.button.x, e.button.y);
+        feed.mouseMoved(p);
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            if (down) {
+                if (pointerCaptured || fingerId(kMouseFinger, false) >= 0) return;
+                feed.touchBegan(fingerId(kMouseFinger, true), p);
+                held_[kMouseFinger] = p;
+            } else if (const int id = fingerId(kMouseFinger, false); id >= 0) {
+                feed.touchEnded(id, p);
+                fingers_.erase(kMouseFinger);
+                held_.erase(kMouseFinger);
+            }
+            return;
+        }
         if (down && pointerCaptured) return;
-        const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                         : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        const int button = e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         if (button < 0) return;
-        feed.mouseMoved(fromWindow(e.button.x, e.button.y));
         feed.mouseButton(button, down);
         return;
     }
@@ -76,12 +100,15 @@ void SdlInput::handle(const SDL_Event& e, InputSource& feed, bool pointerCapture
         if (e.type == SDL_FINGERDOWN) {
             if (pointerCaptured) return;
             feed.touchBegan(fingerId(e.tfinger.fingerId, true), p);
+            held_[e.tfinger.fingerId] = p;
         } else if (const int id = fingerId(e.tfinger.fingerId, false); id >= 0) {
             if (e.type == SDL_FINGERMOTION) {
                 feed.touchMoved(id, p);
+                held_[e.tfinger.fingerId] = p;
             } else {
                 feed.touchEnded(id, p);
                 fingers_.erase(e.tfinger.fingerId);
+                held_.erase(e.tfinger.fingerId);
             }
         }
         return;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <imgui.h>
 
 #include "platform/input/Input.h"
+#include "platform/physics/DrivingControl.h"
+#include "platform/physics/VehicleController.h"
+#include "platform/physics/HandBrakeControl.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
@@ -19,6 +23,9 @@ constexpr float kMinLabelPixels = 9;
 constexpr float kDisabledButtonAlpha = 0.5f;
 constexpr float kSliderTrackShade = 0.25f;  // the empty part of a slider, against its colour
 constexpr float kOutlineShade = 0.55f;      // an image's outline, against its colour
+constexpr float kPressedShade = 0.6f;       // a held button's fill, against its colour
+constexpr float kPressedRim = 3;            // pixels of the bright rim round a held button
+constexpr float kKnobRingAlpha = 0.35f;     // the ring where a knob rests, against its alpha
 // A 3D label's character height in metres per unit of characterSize, for the
 // default font size.
 constexpr float kText3DMetres = 0.1f;
@@ -68,15 +75,51 @@ float screenScale(const WidgetPaintStyle& style) { return ImGui::GetIO().Display
 // Unlabelled: no Text of its own or on a child, so the player sees a bare rectangle.
 bool hasLabel(const GameObject& o) { return o.getComponentInChildren<Text>() != nullptr; }
 
-void paintImage(ImDrawList& dl, const Image& img, const WidgetPaintStyle& style) {
+// Held: a pointer is down on it (and it is the top widget there), or it is a
+// pedal or hand-brake control whose pressed flag is on.
+bool isHeld(const Engine& engine, const Image& img, const WidgetPaintStyle& style) {
+    const GameObject& o = img.gameObject();
+    if (const auto* d = o.getComponent<DrivingControl>(); d && d->pressed()) return true;
+    if (const auto* h = o.getComponent<HandBrakeControl>(); h && h->pressed()) return true;
+    if (!o.getComponent<Button>() && !o.getComponent<DrivingControl>() && !o.getComponent<HandBrakeControl>()) return false;
+    for (glm::vec2 p : style.pointers)
+        if (UiSystem::of(engine).widgetAt(p) == &img) return true;
+    return false;
+}
+
+bool isKnob(const Image& img, const WidgetPaintStyle& style) {
+    for (const auto& c : img.gameObject().components())
+        for (const std::string& s : style.knobScripts)
+            if (c->typeName() == s) return true;
+    return false;
+}
+
+// The knob: a disc at the image, and a faint ring where it rests (where it
+// stood when the last finger went down; a knob springs back there).
+void paintKnob(ImDrawList& dl, const Image& img, std::map<const GameObject*, ImVec2>& rests) {
+    const DrawRect r = toDrawRect(img);
+    const float radius = std::min(r.width(), r.height()) / 2;
+    const ImVec2 rest = rests.try_emplace(&img.gameObject(), r.centre()).first->second;
+    const Color c = img.color();
+    dl.AddCircle(rest, radius * 1.35f, toImColour(c, kKnobRingAlpha), 48, 3);
+    dl.AddCircleFilled(r.centre(), radius, toImColour(c), 48);
+    dl.AddCircle(r.centre(), radius, toImColour(shade(c, kOutlineShade)), 48, 2);
+}
+
+void paintImage(ImDrawList& dl, const Engine& engine, const Image& img, const WidgetPaintStyle& style) {
     const DrawRect r = toDrawRect(img);
     const Button* button = img.gameObject().getComponent<Button>();
     const float alpha = button && !button->interactable ? kDisabledButtonAlpha : 1.0f;
-    const Color c = img.color();
+    const bool held = isHeld(engine, img, style);
+    const Color c = held ? shade(img.color(), kPressedShade) : img.color();
     const float fill = img.fillAmount();
     if (fill > 0) dl.AddRectFilled(r.min, ImVec2(r.min.x + r.width() * fill, r.max.y), toImColour(c, alpha));
-    if (c.w > 0.05f) dl.AddRect(r.min, r.max, toImColour(shade(c, kOutlineShade), alpha));
-    if (style.nameButtons && button && c.w > 0.05f && !hasLabel(img.gameObject())) {
+    if (held)
+        dl.AddRect(r.min, r.max, IM_COL32(255, 255, 255, 230), 0, 0, kPressedRim);
+    else if (c.w > 0.05f)
+        dl.AddRect(r.min, r.max, toImColour(shade(c, kOutlineShade), alpha));
+    const bool pressable = button || img.gameObject().getComponent<DrivingControl>() || img.gameObject().getComponent<HandBrakeControl>();
+    if (style.nameButtons && pressable && c.w > 0.05f && !hasLabel(img.gameObject())) {
         const float px = std::max(kMinLabelPixels, kButtonNamePixels * screenScale(style));
         centredText(dl, style.font, px, r.centre(), toImColour(contrast(c), alpha), img.gameObject().name());
     }
@@ -118,11 +161,15 @@ void paintText3D(ImDrawList& dl, const Engine& engine, const WidgetPaintStyle& s
 }  // namespace
 
 void paintWidgets(const Engine& engine, const WidgetPaintStyle& style) {
+    // Where each knob rests: where it stands while no finger is down.
+    static std::map<const GameObject*, ImVec2> rests;
+    if (style.pointers.empty()) rests.clear();
+
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     paintText3D(dl, engine, style);
     for (const Widget* w : UiSystem::of(engine).drawOrder()) {
         if (const auto* img = dynamic_cast<const Image*>(w))
-            paintImage(dl, *img, style);
+            isKnob(*img, style) ? paintKnob(dl, *img, rests) : paintImage(dl, engine, *img, style);
         else if (const auto* s = dynamic_cast<const Slider*>(w))
             paintSlider(dl, *s);
         else if (const auto* t = dynamic_cast<const Text*>(w))

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cmath>
 #include <deque>
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,9 +21,11 @@
 #include "platform/services/Services.h"
 #include "platform/window/EventScript.h"
 #include "platform/window/Gl.h"
+#include "platform/window/KeyboardStick.h"
 #include "platform/window/SceneRenderer.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlInput.h"
+#include "platform/window/SoundPlayer.h"
 #include "platform/window/WidgetPainter.h"
 
 namespace tri::window {
@@ -53,13 +56,17 @@ struct SoundLine {
 
 class WindowPlayer {
 public:
-    WindowPlayer(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+    WindowPlayer(Engine& engine, const WindowOptions& options)
+        : engine_(engine), options_(options), stick_(options.knobScripts) {}
     ~WindowPlayer();
     int run();
 
 private:
     bool open();
+    void openSound();
     void pollEvents();
+    bool finished(int played) const;
+    void writeFinalScreenshot(int& rc);
     void drawFrame();
     void drawDebugOverlay();
     void drawAdOverlay();
@@ -73,6 +80,8 @@ private:
     bool imguiReady_ = false;
     std::unique_ptr<SceneRenderer> renderer_;
     SdlInput input_;
+    KeyboardStick stick_;
+    SoundPlayer sound_;
     ImFont* labelFont_ = nullptr;
     ImFont* overlayFont_ = nullptr;
     int pixelsW_ = 1, pixelsH_ = 1;
@@ -80,12 +89,16 @@ private:
     bool showOverlay_ = true;
     bool screenshotKey_ = false;
     bool keepAwake_ = false;
+    // Screenshot runs: every frame 1/60 s, and nothing on screen that differs
+    // from one run of the same command to the next.
+    bool fixedStep_ = false;
     double realTime_ = 0;
     std::deque<SoundLine> sounds_;
 };
 
 WindowPlayer::~WindowPlayer() {
     Audio::setSink(nullptr);
+    sound_.close();
     renderer_.reset();
     if (imguiReady_) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -141,9 +154,11 @@ bool WindowPlayer::open() {
     imguiReady_ = true;
 
     renderer_ = std::make_unique<SceneRenderer>();
-    Input::of(engine_).setPlatform(PlatformKind::Desktop);
+    Input::of(engine_).setPlatform(options_.touch ? PlatformKind::Phone : PlatformKind::Desktop);
     services(engine_).setHeadless(false);
+    openSound();
     Audio::setSink([this](const SoundEvent& e) {
+        sound_.onEvent(engine_, e);
         std::string line = toString(e.kind);
         if (!e.object.empty()) line += " " + e.object;
         if (!e.clip.empty()) line += " \"" + e.clip + "\"";
@@ -153,6 +168,13 @@ bool WindowPlayer::open() {
     });
     updateScreen();
     return true;
+}
+
+// A machine without a sound device (a server, a test under Xvfb) plays silent;
+// nothing else depends on sound.
+void WindowPlayer::openSound() {
+    if (options_.mute) return;
+    sound_.open();
 }
 
 // The engine's screen is the drawable in pixels; mouse positions come in
@@ -182,6 +204,10 @@ void WindowPlayer::pollEvents() {
         input_.handle(e, Input::of(engine_).source(), captured);
     }
     updateScreen();
+    // Keys typed into an ImGui field (the overlay's) do not steer.
+    static const Uint8 kNoKeys[SDL_NUM_SCANCODES] = {};
+    const Uint8* keys = ImGui::GetIO().WantCaptureKeyboard ? kNoKeys : SDL_GetKeyboardState(nullptr);
+    stick_.update(engine_, keys, Input::of(engine_).source());
     const bool awake = Input::of(engine_).keepAwake();
     if (awake != keepAwake_) {
         keepAwake_ = awake;
@@ -209,9 +235,13 @@ void WindowPlayer::drawDebugOverlay() {
         }
         lines.push_back({"stopped " + std::to_string(s.count) + "x " + s.site, kDimText});
     }
+    // Screenshot runs leave the frame rate out: it is the one figure that
+    // differs between two runs of the same command.
+    char fps[32] = "";
+    if (!fixedStep_) std::snprintf(fps, sizeof fps, " | %.0f fps", static_cast<double>(ImGui::GetIO().Framerate));
     char status[256];
-    std::snprintf(status, sizeof status, "scene %d \"%s\" | %.0f fps | frame %llu | time scale %g | stops %d%s",
-                  engine_.sceneIndex(), engine_.sceneName().c_str(), static_cast<double>(ImGui::GetIO().Framerate),
+    std::snprintf(status, sizeof status, "scene %d \"%s\"%s | frame %llu | time scale %g | stops %d%s",
+                  engine_.sceneIndex(), engine_.sceneName().c_str(), fps,
                   static_cast<unsigned long long>(engine_.time().frameCount), static_cast<double>(engine_.timeScale()),
                   engine_.stopCount(), Audio::paused() ? " | sound paused" : "");
     lines.push_back({status, kBrightText});
@@ -255,6 +285,9 @@ void WindowPlayer::drawFrame() {
     ImGui::PushFont(overlayFont_);
     WidgetPaintStyle style;
     style.font = labelFont_;
+    style.pointers = input_.heldPointers();
+    for (glm::vec2 p : stick_.fingers()) style.pointers.push_back(p);
+    style.knobScripts = options_.knobScripts;
     paintWidgets(engine_, style);
     drawAdOverlay();
     drawDebugOverlay();
@@ -269,6 +302,27 @@ std::filesystem::path WindowPlayer::nextScreenshotName() const {
     return "triform-" + engine_.sceneName() + "-" + std::to_string(engine_.time().frameCount) + ".png";
 }
 
+bool WindowPlayer::finished(int played) const {
+    if (options_.frames > 0 && played >= options_.frames) return true;
+    if (options_.atSeconds < 0) return false;
+    // Counted in whole frames when they are 1/60 s each, so a sum's rounding
+    // never moves the moment by a frame.
+    const double playedSeconds = fixedStep_ ? static_cast<double>(played) * kFixedFrame : realTime_;
+    return playedSeconds >= options_.atSeconds - 1e-9;
+}
+
+void WindowPlayer::writeFinalScreenshot(int& rc) {
+    if (options_.screenshot.empty()) return;
+    if (writeScreenshot(options_.screenshot, pixelsW_, pixelsH_))
+        std::cout << "screenshot " << options_.screenshot.string() << " (" << pixelsW_ << "x" << pixelsH_ << ", frame "
+                  << engine_.time().frameCount << ")\n";
+    else
+        rc = 1;
+}
+
+// One frame: the player's input, the game's frame, the picture. The frame's
+// length is the real time since the last one, or exactly 1/60 s in a
+// screenshot run.
 int WindowPlayer::run() {
     EventScript script;
     if (!options_.events.empty()) {
@@ -278,44 +332,54 @@ int WindowPlayer::run() {
             return 1;
         }
     }
+    fixedStep_ = !options_.screenshot.empty();
     if (!open()) return 1;
-    const bool fixedStep = !options_.screenshot.empty();
-    auto last = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    auto last = started;
     int played = 0;
     int rc = 0;
+    // Where a frame's time goes, said when the window closes.
+    double gameSeconds = 0, drawSeconds = 0, swapSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     while (running_) {
         script.pushFrame(played + 1, window_);
         pollEvents();
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         const double real = played == 0 ? kFixedFrame : std::chrono::duration<double>(now - last).count();
         last = now;
-        double dt = fixedStep ? kFixedFrame : real;
+        double dt = fixedStep_ ? kFixedFrame : real;
         if (options_.hooks) dt = options_.hooks->frameStarting(engine_, dt);
-        realTime_ += real;
+        realTime_ += dt;
         engine_.runFrame(dt);
         if (options_.hooks) options_.hooks->frameEnded(engine_);
+        gameSeconds += since(now);
         ++played;
         if (services(engine_).quitRequested()) break;
+        const auto drawStart = Clock::now();
+        sound_.update(engine_);
         drawFrame();
-        const bool lastFrame = options_.frames > 0 && played >= options_.frames;
+        const bool lastFrame = finished(played);
         if (screenshotKey_) {
             screenshotKey_ = false;
             const auto name = nextScreenshotName();
             if (writeScreenshot(name, pixelsW_, pixelsH_)) std::cout << "screenshot " << name.string() << '\n';
         }
-        if (lastFrame && !options_.screenshot.empty()) {
-            if (writeScreenshot(options_.screenshot, pixelsW_, pixelsH_))
-                std::cout << "screenshot " << options_.screenshot.string() << " (" << pixelsW_ << "x" << pixelsH_ << ", frame "
-                          << engine_.time().frameCount << ")\n";
-            else
-                rc = 1;
-        }
+        if (lastFrame) writeFinalScreenshot(rc);
+        const auto swapStart = Clock::now();
+        drawSeconds += std::chrono::duration<double>(swapStart - drawStart).count();
         SDL_GL_SwapWindow(window_);
+        swapSeconds += since(swapStart);
         if (lastFrame) break;
     }
     if (options_.hooks && !options_.hooks->closing(engine_)) rc = 1;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "played " << engine_.time().frameCount << " frames in scene " << engine_.sceneIndex() << " \""
-              << engine_.sceneName() << "\"; " << engine_.stopCount() << " failure-model stops\n";
+              << engine_.sceneName() << "\"; " << engine_.stopCount() << " failure-model stops; " << played << " frames in "
+              << std::fixed << std::setprecision(1) << wall << " s of real time (" << (wall > 0 ? played / wall : 0.0)
+              << " fps; a frame: game " << std::setprecision(2) << 1000 * gameSeconds / std::max(1, played)
+              << " ms, drawing " << 1000 * drawSeconds / std::max(1, played) << " ms, swap "
+              << 1000 * swapSeconds / std::max(1, played) << " ms)\n";
     return rc;
 }
 

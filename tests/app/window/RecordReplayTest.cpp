@@ -124,7 +124,8 @@ protected:
 };
 
 // A click on the countdown's pause button (top right of a 1280 x 720 window),
-// a key, and frames of whatever length the machine gives.
+// a key, and frames of whatever length the machine gives. The window's left
+// button is a finger, so the click is recorded as a touch and its lift.
 constexpr const char* kPauseClick =
     "10 mouse move 1152 72\n"
     "11 mouse down left\n"
@@ -136,7 +137,7 @@ TEST_F(RecordReplay, ARecordedRunReplaysHeadlessWithEveryExpectationHolding) {
     const fs::path scn = dir_ / "run.scn";
     ASSERT_EQ(window(kPauseClick, {"--frames", "40", "--record", scn.string()}), 0) << read(dir_ / "window.txt");
     const std::string text = read(scn);
-    for (const char* line : {"load scene 2\n", "platform desktop\n", "screen 1280 720\n", "mouse down left\n",
+    for (const char* line : {"load scene 2\n", "platform desktop\n", "screen 1280 720\n", "touch 0 at 1152 648\n",
                              "key down Space\n", "expect timescale == 0\n", "expect sound paused\n",
                              "expect scene name == \"Countdown\"\n", "expect global BasicAI2.counter == 0\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "missing from:\n" << text;
@@ -149,7 +150,11 @@ TEST_F(RecordReplay, ARecordedRunReplaysHeadlessWithEveryExpectationHolding) {
 
     // The same file without the click: the closing expectations see it missing.
     std::string noClick = text;
-    noClick.replace(noClick.find("mouse down left\n"), 16, "");
+    for (const std::string line : {"touch 0 at 1152 648\n", "lift 0 at 1152 648\n"}) {
+        const auto at = noClick.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        noClick.erase(at, line.size());
+    }
     std::ofstream(scn, std::ios::trunc) << noClick;
     EXPECT_EQ(replay(scn, out), 1) << out;
 }
