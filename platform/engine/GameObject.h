@@ -116,8 +116,8 @@ private:
     }
 
     // What a frame reads of a moved object sits together: the engine, the
-    // parent and the flags in the object's first cache line, the transform
-    // (its own cache line) right after; names, children and components last.
+    // parent and the flags in the object's first 64 bytes, the transform right
+    // after; names, children and components last.
     Engine& engine_;
     GameObject* parent_ = nullptr;
     int layer_ = 0;

@@ -17,9 +17,12 @@ glm::quat quatFromEuler(const glm::vec3& degrees);
 glm::vec3 eulerFromQuat(const glm::quat& q);  // each angle in [0, 360)
 glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0});
 
-// One cache line: a frame that moves thousands of objects reads each
-// transform, and its parent's, in one memory access.
-class alignas(64) Transform {
+// Sixty bytes, at most two cache lines: a frame that moves thousands of
+// objects reads each transform and its parent's, and nothing else of either
+// object, for their world poses. (Aligning it to a cache line would make every
+// object an over-aligned allocation, which fragments the heap that scenes are
+// built in and slows their loads more than it saves.)
+class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
