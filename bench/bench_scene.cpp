@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +29,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The game thread's own processor time, for loads and their frames: what they
+// cost the engine whoever else the machine runs meanwhile. By the wall clock
+// the longest of forty frames is the one the system happened to take the
+// processor from, and the ratio of the asynchronous load's longest frame to
+// the synchronous load measured the machine's load more than the engine's.
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+// The wall-clock longest frames of the asynchronous loads, summed, for the
+// benchmark's "wall_ms" counter.
+double asyncWallWorstSum = 0;
+int asyncLoads = 0;
 
 // The script every benchmark object carries: a number and a reference.
 class SceneMarker : public Script {
@@ -147,28 +163,32 @@ struct Loader {
     // A synchronous load of a scene, the old (empty) scene unloaded first untimed.
     double syncLoad(const std::string& name) {
         engine.loadSceneFile(files().file("empty"));
-        const auto t0 = Clock::now();
+        const double t0 = threadSeconds();
         if (!engine.loadSceneFile(files().file(name))) std::abort();
-        return secondsSince(t0);
+        return threadSeconds() - t0;
     }
     // The longest frame from the call that starts an asynchronous load until a
     // few frames after the switch (the first physics steps of the new scene).
     double asyncWorstFrame(const std::string& name) {
         engine.loadSceneFile(files().file("empty"));
-        double worst = 0;
         auto t0 = Clock::now();
+        double c0 = threadSeconds();
         auto load = engine.loadSceneAsync(files().index(name));
-        worst = secondsSince(t0);
+        double worst = threadSeconds() - c0, wallWorst = secondsSince(t0);
         int after = 0;
         constexpr int kFramesAfter = 4;
         while (after < kFramesAfter) {
             if (load->failed()) std::abort();
             t0 = Clock::now();
+            c0 = threadSeconds();
             engine.runFrame(1.0 / 60.0);
-            worst = std::max(worst, secondsSince(t0));
+            worst = std::max(worst, threadSeconds() - c0);
+            wallWorst = std::max(wallWorst, secondsSince(t0));
             if (load->isDone()) ++after;
             else std::this_thread::sleep_for(std::chrono::microseconds(200));  // the rest of a real frame
         }
+        asyncWallWorstSum += wallWorst;
+        ++asyncLoads;
         return worst;
     }
 };
@@ -191,7 +211,12 @@ const std::vector<std::function<double()>>& loadGroup() {
 }
 
 void BM_SceneLoad(benchmark::State& st, size_t member) { runGroup(st, loadGroup(), member); }
-void BM_AsyncLoadWorstFrame(benchmark::State& st) { runGroup(st, loadGroup(), 3); }
+void BM_AsyncLoadWorstFrame(benchmark::State& st) {
+    asyncWallWorstSum = 0;
+    asyncLoads = 0;
+    runGroup(st, loadGroup(), 3);
+    if (asyncLoads > 0) st.counters["wall_ms"] = asyncWallWorstSum / asyncLoads * 1e3;
+}
 
 BENCHMARK_CAPTURE(BM_SceneLoad, plain/10000, 0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneLoad, refs/10000, 1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

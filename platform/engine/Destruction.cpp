@@ -102,7 +102,7 @@ void Engine::destroyNow(GameObject& o) {
     if (o.parent_) {
         auto& v = o.parent_->children_;
         v.erase(std::remove(v.begin(), v.end(), &o), v.end());
-        o.parent_ = nullptr;
+        o.linkParent(nullptr);
     } else {
         dropRoot(o);
     }

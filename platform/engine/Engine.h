@@ -307,12 +307,23 @@ private:
     // appended when the pass ends, so the pass holds on to the array and its
     // length. A script's hookIndex_ counts on past items into incoming, which is
     // its place once appended.
+    //
+    // calls is what a pass walks, entry for entry beside items: the script while
+    // it is live and started, otherwise a script whose hooks do nothing. Keeping
+    // it up to date when a script starts, becomes live or stops being live makes
+    // each step of a pass a plain virtual call, with no test of the script's flags.
     struct HookList {
         std::vector<Script*> items;
+        std::vector<Script*> calls;
         std::vector<Script*> incoming;
         size_t removed = 0;  // nullptr entries in items and incoming
         int passes = 0;      // passes under way over items (a frame run from a hook nests)
     };
+    // Points the script's entries in calls at it or at the idle script, as it is
+    // runnable (live and started) or not.
+    void refreshCalls(Script& s);
+    static bool runnable(const Script& s);
+    static void rebuildCalls(HookList& list);
     HookList hooks_[kFrameHookCount];  // by FrameHook
     bool scriptsDirty_ = false;
     std::vector<Ref<Component>> pendingStarts_;
@@ -342,8 +353,8 @@ private:
     bool asyncReady_ = false;  // every subsystem is prepared: the next frame switches
     // Game-thread time an asynchronous load may take per frame before the switch:
     // a slice can run a scheduler's quantum over it, and with that it stays near
-    // the switch frame of a 10,000-object scene.
-    static constexpr std::chrono::microseconds kAsyncBuildBudget{3000};
+    // the switch frame of a 10,000-object scene (about 2 ms).
+    static constexpr std::chrono::microseconds kAsyncBuildBudget{2000};
 
     std::map<std::string, int, std::less<>> stops_;
 };

@@ -8,6 +8,19 @@
 
 namespace tri {
 
+namespace {
+// Stands in a dispatch list's calls for every script that is not runnable
+// there: its hooks are the empty ones of Script. Never freed, so no engine
+// outlives it.
+class IdleScript final : public Script {};
+Script& idleScript() {
+    static Script* const s = new IdleScript;
+    return *s;
+}
+}  // namespace
+
+bool Engine::runnable(const Script& s) { return s.live_ && s.started_; }
+
 // ---- the frame ------------------------------------------------------------------------
 
 void Engine::runFrame(double realDt) {
@@ -91,6 +104,7 @@ void Engine::runPendingStarts() {
             c->startQueued_ = false;
             if (c->live_ && !c->started_ && !c->destroyed_) {
                 c->started_ = true;
+                if (c->isScript_) refreshCalls(static_cast<Script&>(*c));
                 // A scene's worth of colliders and start-less scripts costs a flag each.
                 if (c->type().hasStart) guard(*c, "start", [c] { c->start(); });
             }
@@ -100,21 +114,20 @@ void Engine::runPendingStarts() {
 
 template <class Fn>
 void Engine::dispatch(FrameHook hook, const char* name, Fn&& fn) {
-    // The walk is the plain loop over the array; scripts added during the pass
-    // wait in incoming for the next one, so neither the array nor its length
-    // needs reading again after each call. A throw leaves the loop through the
-    // one try block, is counted, and the walk resumes after the script that threw.
+    // The walk is the plain loop over the calls, one virtual call each (a
+    // script that may not run stands there as the idle script); scripts added
+    // during the pass wait in incoming for the next one, so neither the array
+    // nor its length needs reading again after each call. A throw leaves the
+    // loop through the one try block, is counted, and the walk resumes after
+    // the script that threw.
     HookList& list = hooks_[hookSlot(hook)];
     ++list.passes;
-    Script* const* const items = list.items.data();
-    const size_t n = list.items.size();
+    Script* const* const calls = list.calls.data();
+    const size_t n = list.calls.size();
     size_t i = 0;
     while (i < n) {
         try {
-            for (; i < n; ++i) {
-                Script* s = items[i];
-                if (s && s->live_ && s->started_) fn(s);
-            }
+            for (; i < n; ++i) fn(calls[i]);
         } catch (...) {
             recordHookStop(list, i, name, std::current_exception());
             ++i;
@@ -140,7 +153,26 @@ void Engine::recordHookStop(const HookList& list, size_t i, const char* hook, st
 void Engine::endPass(HookList& list) {
     if (--list.passes > 0 || list.incoming.empty()) return;
     list.items.insert(list.items.end(), list.incoming.begin(), list.incoming.end());
+    for (Script* s : list.incoming) list.calls.push_back(s && runnable(*s) ? s : &idleScript());
     list.incoming.clear();
+}
+
+void Engine::rebuildCalls(HookList& list) {
+    list.calls.resize(list.items.size());
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        Script* s = list.items[i];
+        list.calls[i] = s && runnable(*s) ? s : &idleScript();
+    }
+}
+
+void Engine::refreshCalls(Script& s) {
+    Script* const target = runnable(s) ? &s : &idleScript();
+    for (size_t h = 0; h < kFrameHookCount; ++h) {
+        const uint32_t idx = s.hookIndex_[h];
+        HookList& list = hooks_[h];
+        // One still waiting in incoming gets its call when it is appended.
+        if (idx != 0 && idx <= list.items.size() && list.items[idx - 1] == &s) list.calls[idx - 1] = target;
+    }
 }
 
 void Engine::sortScripts() {
@@ -155,6 +187,7 @@ void Engine::sortScripts() {
         });
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i]) items[i]->hookIndex_[h] = static_cast<uint32_t>(i + 1);
+        rebuildCalls(hooks_[h]);
     }
     scriptsDirty_ = false;
 }
@@ -166,6 +199,7 @@ void Engine::compactScripts() {
         if (list.removed == 0 || list.passes > 0) continue;
         list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
         for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->hookIndex_[h] = static_cast<uint32_t>(i + 1);
+        rebuildCalls(list);
         list.removed = 0;
     }
 }
@@ -184,6 +218,7 @@ void Engine::removeScript(Script& s) {
         }
         if (entry && *entry == &s) {
             *entry = nullptr;
+            if (idx <= n) list.calls[idx - 1] = &idleScript();
             ++list.removed;
         }
         idx = 0;
@@ -203,10 +238,17 @@ void Engine::componentBecameLive(Component& c) {
             for (size_t h = 0; h < kFrameHookCount; ++h)
                 if (wants[h]) {
                     HookList& list = hooks_[h];
-                    (list.passes > 0 ? list.incoming : list.items).push_back(&s);
+                    if (list.passes > 0) {
+                        list.incoming.push_back(&s);
+                    } else {
+                        list.items.push_back(&s);
+                        list.calls.push_back(runnable(s) ? &s : &idleScript());
+                    }
                     s.hookIndex_[h] = static_cast<uint32_t>(list.items.size() + list.incoming.size());
                 }
             if (t.executionOrder != 0) scriptsDirty_ = true;
+        } else if (s.started_) {
+            refreshCalls(s);
         }
     }
     if (!c.started_ && !c.startQueued_) {
@@ -219,6 +261,7 @@ void Engine::componentBecameLive(Component& c) {
 
 void Engine::componentStoppedLive(Component& c) {
     c.live_ = false;
+    if (c.isScript_) refreshCalls(static_cast<Script&>(c));
     guard(c, "onDisable", [&c] { c.onDisable(); });
 }
 

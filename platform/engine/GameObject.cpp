@@ -78,7 +78,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     } else if (inScene_) {
         engine_.dropRoot(*this);
     }
-    parent_ = p;
+    linkParent(p);
     if (p)
         p->children_.push_back(this);
     else if (inScene_)

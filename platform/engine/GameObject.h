@@ -99,15 +99,29 @@ public:
     T& addComponent();
     Component& addComponent(const TypeInfo& type);
 
+    // The physics world's own index for this object, a hint it checks before
+    // use (0: none): it saves a look-up in a table of every tracked object for
+    // each object moved in a frame.
+    uint32_t physicsHint() const { return physicsHint_; }
+    void setPhysicsHint(uint32_t h) { physicsHint_ = h; }
+
 private:
     friend class Engine;
     friend class SceneBuilder;
     void propagateActive(bool on);
+    // Sets the parent link here and in the transform, which keeps its own.
+    void linkParent(GameObject* p) {
+        parent_ = p;
+        transform_.parent_ = p ? &p->transform_ : nullptr;
+    }
 
+    // What a frame reads of a moved object sits together: the engine, the
+    // parent and the flags in the object's first 64 bytes, the transform right
+    // after; names, children and components last.
     Engine& engine_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    GameObject* parent_ = nullptr;
     int layer_ = 0;
+    uint32_t physicsHint_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool inScene_ = false;  // false for objects under construction
@@ -115,10 +129,11 @@ private:
     bool transformNoted_ = false;
     size_t ownerIndex_ = 0;  // position in the engine's ownership list
     size_t rootIndex_ = 0;   // position in the engine's roots, while a root
-    GameObject* parent_ = nullptr;
+    Transform transform_{*this};
+    std::string name_;
+    std::string tag_ = "Untagged";
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    Transform transform_{*this};
 };
 
 }  // namespace tri

@@ -57,7 +57,7 @@ void Engine::attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameOb
     built.clear();
     for (GameObject* r : newRoots) {
         if (parent) {
-            r->parent_ = parent;
+            r->linkParent(parent);
             parent->children_.push_back(r);
         } else {
             adoptRoot(*r);
@@ -101,10 +101,10 @@ GameObject& Engine::spawn(const Template& t, const glm::vec3& position, const gl
     GameObject& root = *built.front();
     // Place before activation so awake/onEnable see the final pose; the parent's
     // transform turns the world pose into the local one.
-    root.parent_ = parent;
+    root.linkParent(parent);
     root.transform_.setPosition(position);
     root.transform_.setRotation(rotation);
-    root.parent_ = nullptr;
+    root.linkParent(nullptr);
     attachBuilt(built, parent);
     return root;
 }

@@ -202,7 +202,7 @@ GameObject* SceneBuilder::buildObject(const Work& w) {
     built_.push_back(std::move(obj));
     byPath_.try_emplace(path, o);
     if (parent) {
-        o->parent_ = parent;
+        o->linkParent(parent);
         parent->children_.push_back(o);
     }
     const Instance* instance = w.instance;

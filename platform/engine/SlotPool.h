@@ -6,7 +6,10 @@
 // slot is released it reads as stale, even after the slot was handed out again,
 // so nothing needs to find and clear the handles that outlive their object.
 // Released slots are reused before the table grows: memory stays at the peak
-// number of live values, however many come and go.
+// number of live values, however many come and go. A slot is live while its
+// generation is odd (acquiring and releasing each step it by one), so the
+// table of references, which holds no values, is four bytes a slot: the
+// liveness checks of a large scene stay in the faster caches.
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +31,7 @@ public:
             slot = static_cast<uint32_t>(slots_.size());
             slots_.emplace_back();
         }
-        slots_[slot].live = true;
+        ++slots_[slot].gen;  // odd: live
         ++live_;
         return slot;
     }
@@ -37,18 +40,17 @@ public:
     // now) and makes every handle to it stale. Releasing a free slot does nothing.
     void release(uint32_t slot) {
         Slot& s = slots_[slot];
-        if (!s.live) return;
+        if (!(s.gen & 1)) return;
         s.value = T{};
-        s.live = false;
-        ++s.gen;
+        ++s.gen;  // even: free
         free_.push_back(slot);
         --live_;
     }
 
     bool isLive(uint32_t slot, uint32_t gen) const {
-        return slot < slots_.size() && slots_[slot].live && slots_[slot].gen == gen;
+        return (gen & 1) && slot < slots_.size() && slots_[slot].gen == gen;
     }
-    bool isLive(uint32_t slot) const { return slot < slots_.size() && slots_[slot].live; }
+    bool isLive(uint32_t slot) const { return slot < slots_.size() && (slots_[slot].gen & 1); }
     uint32_t gen(uint32_t slot) const { return slots_[slot].gen; }
 
     T& operator[](uint32_t slot) { return slots_[slot].value; }
@@ -61,14 +63,13 @@ public:
     template <class F>
     void forEachLive(F&& f) {
         for (auto& s : slots_)
-            if (s.live) f(s.value);
+            if (s.gen & 1) f(s.value);
     }
 
 private:
     struct Slot {
         [[no_unique_address]] T value{};
-        uint32_t gen = 0;
-        bool live = false;
+        uint32_t gen = 0;  // odd while live
     };
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;

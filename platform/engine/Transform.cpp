@@ -73,48 +73,48 @@ void Transform::setLocalScale(const glm::vec3& s) {
 
 glm::mat4 Transform::localToWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(glm::mat4(1), localScale_);
-    if (GameObject* p = owner_.parent()) m = p->transform().localToWorld() * m;
+    if (const Transform* p = parent_) m = p->localToWorld() * m;
     return m;
 }
 
 glm::vec3 Transform::position() const {
-    if (GameObject* p = owner_.parent()) return p->transform().transformPoint(localPos_);
+    if (const Transform* p = parent_) return p->transformPoint(localPos_);
     return localPos_;
 }
 
 glm::quat Transform::rotation() const {
-    if (GameObject* p = owner_.parent()) return p->transform().rotation() * localRot_;
+    if (const Transform* p = parent_) return p->rotation() * localRot_;
     return localRot_;
 }
 
 glm::vec3 Transform::lossyScale() const {
-    if (GameObject* p = owner_.parent()) return p->transform().lossyScale() * localScale_;
+    if (const Transform* p = parent_) return p->lossyScale() * localScale_;
     return localScale_;
 }
 
 void Transform::setPosition(const glm::vec3& p) {
-    if (GameObject* par = owner_.parent())
-        setLocalPosition(par->transform().inverseTransformPoint(p));
+    if (const Transform* par = parent_)
+        setLocalPosition(par->inverseTransformPoint(p));
     else
         setLocalPosition(p);
 }
 
 void Transform::setRotation(const glm::quat& q) {
-    if (GameObject* par = owner_.parent())
-        setLocalRotation(glm::inverse(par->transform().rotation()) * q);
+    if (const Transform* par = parent_)
+        setLocalRotation(glm::inverse(par->rotation()) * q);
     else
         setLocalRotation(q);
 }
 
 void Transform::setPositionQuietly(const glm::vec3& p) {
-    GameObject* par = owner_.parent();
-    localPos_ = par ? par->transform().inverseTransformPoint(p) : p;
+    const Transform* par = parent_;
+    localPos_ = par ? par->inverseTransformPoint(p) : p;
     ++version_;
 }
 
 void Transform::setRotationQuietly(const glm::quat& q) {
-    GameObject* par = owner_.parent();
-    localRot_ = glm::normalize(par ? glm::inverse(par->transform().rotation()) * q : q);
+    const Transform* par = parent_;
+    localRot_ = glm::normalize(par ? glm::inverse(par->rotation()) * q : q);
     ++version_;
 }
 

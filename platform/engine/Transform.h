@@ -17,6 +17,11 @@ glm::quat quatFromEuler(const glm::vec3& degrees);
 glm::vec3 eulerFromQuat(const glm::quat& q);  // each angle in [0, 360)
 glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0});
 
+// Sixty bytes, at most two cache lines: a frame that moves thousands of
+// objects reads each transform and its parent's, and nothing else of either
+// object, for their world poses. (Aligning it to a cache line would make every
+// object an over-aligned allocation, which fragments the heap that scenes are
+// built in and slows their loads more than it saves.)
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -67,9 +72,11 @@ public:
     GameObject& gameObject() const { return owner_; }
 
 private:
+    friend class GameObject;  // keeps parent_ with its own parent link
     void changed();
 
     GameObject& owner_;
+    Transform* parent_ = nullptr;  // the parent object's transform; world poses need only it
     glm::vec3 localPos_{0};
     glm::quat localRot_{1, 0, 0, 0};
     glm::vec3 localScale_{1};

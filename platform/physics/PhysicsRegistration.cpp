@@ -175,7 +175,9 @@ bool PhysicsWorld::handBrakePressedFor(const VehicleController& v) const {
 // Tracking slots are shared by every object and component of the process, so a
 // table indexed by them is mostly holes; it holds only a small index into a dense
 // table of the objects physics knows, kept in the order they got colliders. A
-// street walked object by object then reads one entry after the next.
+// street walked object by object then reads one entry after the next. The
+// object keeps 1 + its entry as a hint, so the per-frame look-ups (findSlot)
+// read only the object and its entry, never the sparse table.
 
 PhysicsWorld::SlotInfo& PhysicsWorld::slot(GameObject& o) {
     const uint32_t s = o.trackSlot();
@@ -188,27 +190,33 @@ PhysicsWorld::SlotInfo& PhysicsWorld::slot(GameObject& o) {
     SlotInfo& info = slots_[index - 1];
     if (info.gen != o.trackGen()) {
         info = SlotInfo{};  // the slot's last object died: its entry is this one's now
+        info.trackSlot = s;
         info.gen = o.trackGen();
     }
+    o.setPhysicsHint(index);
     return info;
 }
 
 void PhysicsWorld::prefetchSlot(const GameObject& o) const {
-    const uint32_t s = o.trackSlot();
-    if (s >= slotIndex_.size()) return;
-    if (const uint32_t index = slotIndex_[s]; index != 0) {
+    if (const uint32_t index = o.physicsHint(); index != 0 && index <= slots_.size()) __builtin_prefetch(&slots_[index - 1]);
+}
+
+void PhysicsWorld::prefetchHost(const GameObject& o) const {
+    if (const uint32_t index = o.physicsHint(); index != 0 && index <= slots_.size()) {
         const SlotInfo& info = slots_[index - 1];
-        __builtin_prefetch(&info);
         if (!info.hosts.empty()) __builtin_prefetch(info.hosts.front());
     }
 }
 
 PhysicsWorld::SlotInfo* PhysicsWorld::findSlot(const GameObject& o) {
-    const uint32_t s = o.trackSlot();
-    if (s >= slotIndex_.size()) return nullptr;
-    const uint32_t index = slotIndex_[s];
-    if (index == 0 || slots_[index - 1].gen != o.trackGen()) return nullptr;
-    return &slots_[index - 1];
+    // Only slot() sets the hint, so an object without one has no entry; an
+    // entry taken over by a later object of the same tracking slot no longer
+    // matches the object.
+    const uint32_t index = o.physicsHint();
+    if (index == 0 || index > slots_.size()) return nullptr;
+    SlotInfo& info = slots_[index - 1];
+    if (info.trackSlot != o.trackSlot() || info.gen != o.trackGen()) return nullptr;
+    return &info;
 }
 
 }  // namespace tri

@@ -95,16 +95,19 @@ void PhysicsWorld::syncTransforms() {
     engine_.takeChangedTransforms(changedScratch_);
     // Our own write-back is quiet (see writeBack): only what scripts moved is here.
     // A street moves thousands of objects a frame, each one's object, slot entry
-    // and hosts a cache miss at that size: the object a few places ahead and the
-    // slot entry of the next are asked for while this one is synced.
+    // and hosts a cache miss at that size, each found through the one before:
+    // while this one is synced, the objects a few places ahead are asked for,
+    // the entries of nearer ones (their objects came in by now), and the hosts
+    // of the nearest (their entries came in), so no step waits on memory.
     const size_t n = changedScratch_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + kSyncLookAhead < n) {
-            const GameObject* ahead = changedScratch_[i + kSyncLookAhead];
+        if (i + kSyncObjectAhead < n) {
+            const GameObject* ahead = changedScratch_[i + kSyncObjectAhead];
             __builtin_prefetch(ahead);
             __builtin_prefetch(&ahead->transform());
         }
-        if (i + 1 < n) prefetchSlot(*changedScratch_[i + 1]);
+        if (i + kSyncSlotAhead < n) prefetchSlot(*changedScratch_[i + kSyncSlotAhead]);
+        if (i + kSyncHostAhead < n) prefetchHost(*changedScratch_[i + kSyncHostAhead]);
         syncObject(*changedScratch_[i]);
     }
 }

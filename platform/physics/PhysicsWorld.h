@@ -152,6 +152,7 @@ private:
     std::vector<GameObject*> changedScratch_;  // reused each step
     std::vector<GameObject*> syncStack_;       // reused by syncObject
     struct SlotInfo {
+        uint32_t trackSlot = 0;  // the object's tracking slot and generation
         uint32_t gen = ~0u;
         bool moved = false;    // a script has moved this object: its static colliders are moving ones
         std::vector<Host*> hosts;     // hosts framed on this object
@@ -183,8 +184,14 @@ private:
 
     SlotInfo& slot(GameObject& o);
     SlotInfo* findSlot(const GameObject& o);
-    void prefetchSlot(const GameObject& o) const;  // a hint to the cache, nothing more
-    static constexpr size_t kSyncLookAhead = 4;     // objects ahead asked for by syncTransforms
+    // Hints to the cache, nothing more: the object's entry (read through the
+    // object, which must be in the cache already), and its first host (read
+    // through the entry, likewise).
+    void prefetchSlot(const GameObject& o) const;
+    void prefetchHost(const GameObject& o) const;
+    // How far ahead syncTransforms asks for each object, its entry and its host:
+    // each step reads what the step before brought in.
+    static constexpr size_t kSyncObjectAhead = 8, kSyncSlotAhead = 4, kSyncHostAhead = 2;
     void syncTransforms();
     void syncObject(GameObject& changed);
     void updateHostPose(Host& h);

@@ -264,6 +264,27 @@ TEST(Lifecycle, AScriptDisabledDuringAPassIsSkippedAndOneAddedWaitsForTheNext) {
     EXPECT_EQ(take(), (std::vector<std::string>{"d.start", "m.update", "c.update", "d.update", "c.lateUpdate", "d.lateUpdate"}));
 }
 
+TEST(Lifecycle, AScriptDisabledAndReenabledBeforeItsTurnRunsInThatPass) {
+    Engine e;
+    auto& m = e.createObject("M").addComponent<Meddler>();
+    auto& b = addRecorder(e.createObject("B"), "b");
+    auto& c = addRecorder(e.createObject("C"), "c");
+    e.runFrame(0.001);
+    take();
+    m.act = [&] {
+        b.setEnabled(false);
+        b.setEnabled(true);
+        c.gameObject().setActive(false);
+    };
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"m.update", "b.onDisable", "b.onEnable", "c.onDisable", "b.update",
+                                                "b.lateUpdate"}));
+    c.gameObject().setActive(true);
+    take();
+    e.runFrame(0.001);
+    EXPECT_EQ(take(), (std::vector<std::string>{"m.update", "b.update", "c.update", "b.lateUpdate", "c.lateUpdate"}));
+}
+
 TEST(Lifecycle, AnUpdateThatReplacesTheSceneEndsThatPassOverTheOldScripts) {
     Engine e;
     auto& m = e.createObject("M").addComponent<Meddler>();
