@@ -269,10 +269,12 @@ void Scheduler::runCall(const Entry& e) {
 void Scheduler::runBucket(const Entry& e) {
     const uint32_t id = e.slot;
     const int self = static_cast<int>(id);
+    size_t staleBefore = 0;
     {
         Bucket& b = buckets_[id];
         b.running = true;
         b.due = e.due + b.period;  // where its calls move on to
+        staleBefore = b.stale;
     }
     lastBucket_ = self;
     // Nothing adds buckets or calls to one during a run (calls join buckets only
@@ -289,9 +291,11 @@ void Scheduler::runBucket(const Entry& e) {
         if (target.live_) engine_.guard(target, c.decl->site.c_str(), [&] { c.decl->call(target); });
     }
     Bucket& b = buckets_[id];
-    // The calls dropped on the way, then those cancelled after they were kept.
+    // The calls dropped on the way, then those cancelled during the run after
+    // they were kept (only then is the list walked a second time).
+    const bool cancelledDuringRun = b.stale > staleBefore;
     b.calls.erase(b.calls.begin() + static_cast<std::ptrdiff_t>(kept), b.calls.begin() + static_cast<std::ptrdiff_t>(n));
-    std::erase_if(b.calls, [this](const Waiting& w) { return !calls_.isLive(w.slot, w.gen); });
+    if (cancelledDuringRun) std::erase_if(b.calls, [this](const Waiting& w) { return !calls_.isLive(w.slot, w.gen); });
     b.stale = 0;
     b.running = false;
     if (b.calls.empty()) {
