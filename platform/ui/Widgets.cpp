@@ -45,8 +45,7 @@ constexpr float kBareTextReferenceHeight = 720;
 // fraction rectangle bit for bit.
 template <class V>
 void fractionRect(const Widget& w, glm::vec2 unit, glm::vec2 screen, V& lo, V& hi) {
-    const glm::vec3 p3 = w.gameObject().transform().position();
-    const V p(p3.x, p3.y);
+    const V p(w.shownPosition());
     const V fraction = V(w.size) * (V(unit) / V(screen));
     lo = p - V(w.pivot) * fraction;
     hi = lo + fraction;
@@ -56,13 +55,25 @@ void fractionRect(const Widget& w, glm::vec2 unit, glm::vec2 screen, V& lo, V& h
 glm::vec2 Widget::unitPixels() const {
     const glm::vec2 screen = input(*this).screenSize();
     const Canvas* c = canvas();
-    return c ? c->referenceResolution.pixels * c->scaleFor(screen) : screen;
+    return c && !stretch ? c->referenceResolution.pixels * c->scaleFor(screen) : screen;
 }
 
 float Widget::textScale() const {
     const glm::vec2 screen = input(*this).screenSize();
     const Canvas* c = canvas();
     return c ? c->scaleFor(screen) : screen.y / kBareTextReferenceHeight;
+}
+
+glm::vec2 Widget::shownPosition() const {
+    const glm::vec3 p = gameObject().transform().position();
+    const glm::vec2 at(p.x, p.y);
+    const WidgetGroup* g = gameObject().getComponentInParent<WidgetGroup>();
+    if (!g || !g->enabled()) return at;
+    const Canvas* c = canvas();
+    const glm::vec2 screen = input(*this).screenSize();
+    const glm::vec2 k = c ? c->referenceResolution.pixels * c->scaleFor(screen) / screen : glm::vec2(1);
+    // Exactly the position where the layout is not scaled, not a rounding of it.
+    return k == glm::vec2(1) ? at : g->anchor + (at - g->anchor) * k;
 }
 
 ScreenRect Widget::rect() const {
@@ -103,6 +114,7 @@ bool Widget::visible() const {
 }
 
 TRI_REGISTER(Canvas)
+TRI_REGISTER(WidgetGroup)
 TRI_REGISTER(Image)
 TRI_REGISTER(Text)
 TRI_REGISTER(Slider)

@@ -19,6 +19,14 @@
 // shape s is exactly W / refW and nothing differs from plain fractions. A
 // widget outside any canvas is not scaled: its size is a fraction of the
 // screen per axis, and its text is in pixels of a 720-pixel-tall screen.
+// Neither is a widget with `stretch` set (a full-screen background): its size
+// is in screen fractions per axis, its text scaled as its canvas's.
+//
+// Groups. A panel is several widgets placed around one point (a backdrop, a
+// title, a row of buttons). Under a WidgetGroup their offsets from the group's
+// anchor scale with the layout as their sizes do, so the panel shrinks as one
+// piece and its title and buttons stay on its backdrop; widgets outside any
+// group keep their own anchors (a button near a corner stays near it).
 //
 // Drawing order, and so which widget is on top under a pointer: widgets under
 // a canvas with a higher `sortingOrder` are drawn later; then a smaller world z
@@ -108,6 +116,19 @@ public:
     }
 };
 
+// Lays the widgets below it out as one piece around `anchor` (screen
+// fractions; default the screen's centre): a widget placed at p is shown at
+// anchor + (p - anchor) × its layout's scale on each axis, so on a screen of
+// the reference's shape exactly at p. Positions as scripts and scenarios see
+// them do not change; only where the widget is drawn and hit. The nearest
+// group above a widget (or on its own object) counts, while it is enabled.
+class WidgetGroup : public Component {
+    TRI_TYPE(WidgetGroup)
+public:
+    glm::vec2 anchor{0.5f, 0.5f};
+    static void describe(Describe<WidgetGroup>& d) { d.field("anchor", &WidgetGroup::anchor); }
+};
+
 // A rectangle in normalised screen coordinates (see the top of this file).
 struct ScreenRect {
     glm::vec2 min{0};
@@ -121,6 +142,9 @@ public:
     glm::vec2 size{0.1f, 0.1f};
     glm::vec2 pivot{0.5f, 0.5f};
     bool raycastTarget = true;
+    // Sized in fractions of the screen per axis even on a canvas, as a
+    // full-screen background or shade must be to cover any screen.
+    bool stretch = false;
 
     const Color& color() const { return color_; }
     void setColor(const Color& c) { color_ = c; }
@@ -137,11 +161,15 @@ public:
     // look at the enabled or active flags.
     bool hitTest(glm::vec2 pixel) const;
     // Pixels of the current screen per unit of `size` on each axis: the
-    // canvas's reference × s, or the screen itself outside any canvas. A knob
+    // canvas's reference × s, or the screen itself outside any canvas or for
+    // a stretched widget. A knob
     // measures its travel in these units, so it scales with the knob.
     glm::vec2 unitPixels() const;
     // Pixels of the current screen per point of a text's fontSize.
     float textScale() const;
+    // Where the pivot is shown, in screen fractions: the object's position, or
+    // under a WidgetGroup its place in the scaled group.
+    glm::vec2 shownPosition() const;
     bool hitTest(glm::vec3 pixel) const { return hitTest(glm::vec2(pixel)); }
 
     // Drawn this frame: its object active, itself enabled, its canvas (if any)
@@ -155,6 +183,7 @@ public:
         d.field("pivot", &Widget::pivot);
         d.field("color", &Widget::color_);
         d.field("raycastTarget", &Widget::raycastTarget);
+        d.field("stretch", &Widget::stretch);
     }
 
 private:
