@@ -75,10 +75,10 @@ void PlayerJoyStick::update() {
 glm::vec3 PlayerJoyStick::moveJoyStick() {
     const Input& in = input(*this);
     const knob::Step s =
-        knob::place(in.touch(touchToWatch).position, in.screenSize(), joystickOrigionalpos, maxJoyDelta);
+        knob::place(gameObject(), in.touch(touchToWatch).position, joystickOrigionalpos, maxJoyDelta);
     joyDelta = s.joyDelta;
     distanceSpeed = s.distance;
-    const bool low = joyTrans->transform().position().y < kLowBelow;
+    const bool low = knob::layoutHeight(*joyTrans, joystickOrigionalpos) < kLowBelow;
     isMovingBackWard = low;
 
     const double d = distanceSpeed;

@@ -88,10 +88,10 @@ void PlayerJoyStickMouse1::update() {
 }
 
 glm::vec3 PlayerJoyStickMouse1::moveJoyStick() {
-    const knob::Step s = knob::place(pointer(), input(*this).screenSize(), joystickOrigionalpos, maxJoyDelta);
+    const knob::Step s = knob::place(gameObject(), pointer(), joystickOrigionalpos, maxJoyDelta);
     joyDelta = s.joyDelta;
     distanceSpeed = s.distance;
-    const bool low = joyTrans->transform().position().y < kLowBelow;
+    const bool low = knob::layoutHeight(*joyTrans, joystickOrigionalpos) < kLowBelow;
     isMovingBackWard = low;
 
     const double d = distanceSpeed;

@@ -92,11 +92,11 @@ void joystick::fixedUpdate() {
 glm::vec3 joystick::moveJoyStick() {
     const Input& in = input(*this);
     const knob::Step s =
-        knob::place(in.touch(touchToWatch).position, in.screenSize(), joystickOrigionalpos, maxJoyDelta);
+        knob::place(gameObject(), in.touch(touchToWatch).position, joystickOrigionalpos, maxJoyDelta);
     joyDelta = s.joyDelta;
     distanceSpeed = s.distance;
     // The row is decided from where the knob stood before this placement.
-    const bool low = static_cast<double>(joyTrans->transform().position().y) < kLowBelow;
+    const bool low = static_cast<double>(knob::layoutHeight(*joyTrans, joystickOrigionalpos)) < kLowBelow;
     isMovingBackWard = low && state::joystick::isJoyStickTouched;
 
     const double d = distanceSpeed;

@@ -89,10 +89,10 @@ void joystickmouse::update() {
 }
 
 glm::vec3 joystickmouse::moveJoyStick() {
-    const knob::Step s = knob::place(pointer(), input(*this).screenSize(), joystickOrigionalpos, maxJoyDelta);
+    const knob::Step s = knob::place(gameObject(), pointer(), joystickOrigionalpos, maxJoyDelta);
     joyDelta = s.joyDelta;
     distanceSpeed = s.distance;
-    isMovingBackWard = static_cast<double>(joyTrans->transform().position().y) < kLowBelow;
+    isMovingBackWard = static_cast<double>(knob::layoutHeight(*joyTrans, joystickOrigionalpos)) < kLowBelow;
 
     const double d = distanceSpeed;
     if (d < kCentreBelow || isMovingBackWard) {

@@ -2,12 +2,31 @@
 // Screen widgets: images, text labels, sliders, the canvas that holds them,
 // and 3D text labels in the world.
 //
-// Placement. A widget's rectangle is in normalised screen coordinates: x is a
-// fraction of the screen width, y a fraction of the screen height, both from
-// the bottom-left corner (0..1 across the screen). The object's world position
-// x, y places the widget's pivot; `size` is its width and height in the same
-// units; `pivot` says where in the rectangle the position lies ((0.5, 0.5): the
-// centre, (0, 0): the bottom-left corner). The position's z only orders drawing.
+// Placement. The object's world position x, y places the widget's pivot in
+// normalised screen coordinates: x a fraction of the screen width, y of its
+// height, both from the bottom-left corner (0..1 across the screen), so a
+// widget anchored near an edge or a corner stays there on any screen. `pivot`
+// says where in the rectangle the position lies ((0.5, 0.5): the centre,
+// (0, 0): the bottom-left corner). The position's z only orders drawing.
+//
+// Size. On a canvas, `size` is in fractions of the canvas's reference
+// resolution (designed at 1280 × 720 by default) and the whole layout scales
+// uniformly with the screen: a widget is size × reference × s pixels, and text
+// fontSize × s, with s = min(W / refW, H / refH). The smaller ratio keeps every
+// widget as wide and as tall, against the screen, as it was designed or
+// smaller, so a layout that fits at the reference fits (and keeps its squares
+// square) at any size, in either orientation; on a screen of the reference's
+// shape s is exactly W / refW and nothing differs from plain fractions. A
+// widget outside any canvas is not scaled: its size is a fraction of the
+// screen per axis, and its text is in pixels of a 720-pixel-tall screen.
+// Neither is a widget with `stretch` set (a full-screen background): its size
+// is in screen fractions per axis, its text scaled as its canvas's.
+//
+// Groups. A panel is several widgets placed around one point (a backdrop, a
+// title, a row of buttons). Under a WidgetGroup their offsets from the group's
+// anchor scale with the layout as their sizes do, so the panel shrinks as one
+// piece and its title and buttons stay on its backdrop; widgets outside any
+// group keep their own anchors (a button near a corner stays near it).
 //
 // Drawing order, and so which widget is on top under a pointer: widgets under
 // a canvas with a higher `sortingOrder` are drawn later; then a smaller world z
@@ -60,13 +79,54 @@ struct FieldCodec<UnitFloat> {
     static json write(const UnitFloat& v, const FieldContext&) { return v.get(); }
 };
 
+// A canvas's reference resolution: the screen, in pixels, its layout was made
+// for. Both sides stay within 1..kMaxReferenceSide; a scene file or scenario
+// writing anything else is refused, naming the field.
+struct ReferenceResolution {
+    static constexpr float kMaxReferenceSide = 16384;
+    glm::vec2 pixels{1280, 720};
+};
+
+template <>
+struct FieldCodec<ReferenceResolution> {
+    static constexpr const char* kind = "vec2";
+    static void read(ReferenceResolution& v, const json& j, FieldContext& c);
+    static json write(const ReferenceResolution& v, const FieldContext& c) {
+        return FieldCodec<glm::vec2>::write(v.pixels, c);
+    }
+};
+
 // The screen canvas: the root under which widgets live. Disabling it (or
-// deactivating its object) hides every widget below it.
+// deactivating its object) hides every widget below it. Its reference
+// resolution scales the sizes and text of every widget below it (see the top
+// of this file).
 class Canvas : public Component {
     TRI_TYPE(Canvas)
 public:
     int sortingOrder = 0;
-    static void describe(Describe<Canvas>& d) { d.field("sortingOrder", &Canvas::sortingOrder); }
+    ReferenceResolution referenceResolution;
+
+    // s: the uniform scale from reference pixels to pixels of a screen of this
+    // size (min of the two ratios; 1 at the reference itself).
+    float scaleFor(glm::vec2 screenPixels) const;
+
+    static void describe(Describe<Canvas>& d) {
+        d.field("sortingOrder", &Canvas::sortingOrder);
+        d.field("referenceResolution", &Canvas::referenceResolution);
+    }
+};
+
+// Lays the widgets below it out as one piece around `anchor` (screen
+// fractions; default the screen's centre): a widget placed at p is shown at
+// anchor + (p - anchor) × its layout's scale on each axis, so on a screen of
+// the reference's shape exactly at p. Positions as scripts and scenarios see
+// them do not change; only where the widget is drawn and hit. The nearest
+// group above a widget (or on its own object) counts, while it is enabled.
+class WidgetGroup : public Component {
+    TRI_TYPE(WidgetGroup)
+public:
+    glm::vec2 anchor{0.5f, 0.5f};
+    static void describe(Describe<WidgetGroup>& d) { d.field("anchor", &WidgetGroup::anchor); }
 };
 
 // A rectangle in normalised screen coordinates (see the top of this file).
@@ -82,20 +142,34 @@ public:
     glm::vec2 size{0.1f, 0.1f};
     glm::vec2 pivot{0.5f, 0.5f};
     bool raycastTarget = true;
+    // Sized in fractions of the screen per axis even on a canvas, as a
+    // full-screen background or shade must be to cover any screen.
+    bool stretch = false;
 
     const Color& color() const { return color_; }
     void setColor(const Color& c) { color_ = c; }
 
     // The rectangle in normalised screen coordinates, from the object's world
-    // position, `size` and `pivot`.
+    // position, `size` scaled by its canvas, and `pivot`.
     ScreenRect rect() const;
-    // The same rectangle in pixels of the current screen (origin bottom-left).
+    // The same rectangle in pixels of the current screen (origin bottom-left):
+    // what the window draws and what hitTest() tests.
     ScreenRect pixelRect() const;
     glm::vec2 centrePixels() const { return pixelRect().centre(); }
     // Whether a screen point in pixels (origin bottom-left) lies on the
     // rectangle; points on its edge count as on it. Geometry only: it does not
     // look at the enabled or active flags.
     bool hitTest(glm::vec2 pixel) const;
+    // Pixels of the current screen per unit of `size` on each axis: the
+    // canvas's reference × s, or the screen itself outside any canvas or for
+    // a stretched widget. A knob
+    // measures its travel in these units, so it scales with the knob.
+    glm::vec2 unitPixels() const;
+    // Pixels of the current screen per point of a text's fontSize.
+    float textScale() const;
+    // Where the pivot is shown, in screen fractions: the object's position, or
+    // under a WidgetGroup its place in the scaled group.
+    glm::vec2 shownPosition() const;
     bool hitTest(glm::vec3 pixel) const { return hitTest(glm::vec2(pixel)); }
 
     // Drawn this frame: its object active, itself enabled, its canvas (if any)
@@ -109,6 +183,7 @@ public:
         d.field("pivot", &Widget::pivot);
         d.field("color", &Widget::color_);
         d.field("raycastTarget", &Widget::raycastTarget);
+        d.field("stretch", &Widget::stretch);
     }
 
 private:

@@ -18,7 +18,7 @@
 namespace tri::window {
 namespace {
 
-constexpr float kButtonNamePixels = 13;     // at the reference height
+constexpr float kButtonNamePixels = 13;     // in fontSize points, scaled as a label's
 constexpr float kMinLabelPixels = 9;
 constexpr float kDisabledButtonAlpha = 0.5f;
 constexpr float kSliderTrackShade = 0.25f;  // the empty part of a slider, against its colour
@@ -56,11 +56,26 @@ struct DrawRect {
     ImVec2 centre() const { return {(min.x + max.x) / 2, (min.y + max.y) / 2}; }
 };
 
+// ImGui's units per engine pixel (1 unless the window's drawable is larger
+// than its size in points).
+ImVec2 displayPerPixel(const Engine& engine) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const glm::vec2 screen = Input::of(engine).screenSize();
+    return {io.DisplaySize.x / screen.x, io.DisplaySize.y / screen.y};
+}
+
+// The same rectangle the hit test uses (Widget::pixelRect), flipped to y down.
 DrawRect toDrawRect(const Widget& w) {
     const ImGuiIO& io = ImGui::GetIO();
-    const ScreenRect r = w.rect();
-    const float W = io.DisplaySize.x, H = io.DisplaySize.y;
-    return {{r.min.x * W, (1 - r.max.y) * H}, {r.max.x * W, (1 - r.min.y) * H}};
+    const ImVec2 k = displayPerPixel(w.engine());
+    const ScreenRect r = w.pixelRect();
+    const float H = io.DisplaySize.y;
+    return {{r.min.x * k.x, H - r.max.y * k.y}, {r.max.x * k.x, H - r.min.y * k.y}};
+}
+
+// A label's height in ImGui units for `points` of fontSize on this widget's canvas.
+float textPixels(const Widget& w, float points) {
+    return std::max(kMinLabelPixels, points * w.textScale() * displayPerPixel(w.engine()).y);
 }
 
 void centredText(ImDrawList& dl, ImFont* font, float pixels, ImVec2 centre, ImU32 colour, const std::string& text) {
@@ -69,8 +84,6 @@ void centredText(ImDrawList& dl, ImFont* font, float pixels, ImVec2 centre, ImU3
     const ImVec2 size = f->CalcTextSizeA(pixels, 1e9f, 0, text.c_str());
     dl.AddText(f, pixels, ImVec2(std::round(centre.x - size.x / 2), std::round(centre.y - size.y / 2)), colour, text.c_str());
 }
-
-float screenScale(const WidgetPaintStyle& style) { return ImGui::GetIO().DisplaySize.y / style.referenceHeight; }
 
 // Unlabelled: no Text of its own or on a child, so the player sees a bare rectangle.
 bool hasLabel(const GameObject& o) { return o.getComponentInChildren<Text>() != nullptr; }
@@ -120,7 +133,7 @@ void paintImage(ImDrawList& dl, const Engine& engine, const Image& img, const Wi
         dl.AddRect(r.min, r.max, toImColour(shade(c, kOutlineShade), alpha));
     const bool pressable = button || img.gameObject().getComponent<DrivingControl>() || img.gameObject().getComponent<HandBrakeControl>();
     if (style.nameButtons && pressable && c.w > 0.05f && !hasLabel(img.gameObject())) {
-        const float px = std::max(kMinLabelPixels, kButtonNamePixels * screenScale(style));
+        const float px = textPixels(img, kButtonNamePixels);
         centredText(dl, style.font, px, r.centre(), toImColour(contrast(c), alpha), img.gameObject().name());
     }
 }
@@ -133,7 +146,7 @@ void paintSlider(ImDrawList& dl, const Slider& s) {
 }
 
 void paintText(ImDrawList& dl, const Text& t, const WidgetPaintStyle& style) {
-    const float px = std::max(kMinLabelPixels, static_cast<float>(t.fontSize) * screenScale(style));
+    const float px = textPixels(t, static_cast<float>(t.fontSize));
     centredText(dl, style.font, px, toDrawRect(t).centre(), toImColour(t.color()), t.text());
 }
 

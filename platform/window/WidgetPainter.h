@@ -1,6 +1,8 @@
 #pragma once
 // Paints the screen widgets into ImGui's background draw list, in the widget
-// system's drawing order: images as filled rectangles (a fill amount below 1
+// system's drawing order, each on the rectangle its hit test uses
+// (Widget::pixelRect) and each label at its fontSize × its canvas's scale
+// (Widget::textScale): images as filled rectangles (a fill amount below 1
 // fills from the left), sliders as a track with their value filled, text labels
 // centred on their rectangle, and the world's 3D labels where the first camera
 // sees them. A button's (or car control's) image with no label of its own shows its object's name,
@@ -20,7 +22,6 @@ namespace tri::window {
 
 struct WidgetPaintStyle {
     ImFont* font = nullptr;       // nullptr: ImGui's default font
-    float referenceHeight = 720;  // a label's fontSize is in pixels of a screen this tall
     bool nameButtons = true;      // show the object's name on unlabelled buttons
     // Where the fingers (and the mouse's finger) are down, in the engine's
     // pixels: the widget on top under one is drawn pressed.
