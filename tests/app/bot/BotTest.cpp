@@ -189,16 +189,18 @@ namespace {
 struct Arrangement {
     const char* what;
     glm::vec3 fighterAt;
-    const char* tag;        // the fighter's body tag: "ChaseCar" makes it the getaway car
+    const char* tag;        // the fighter's body tag
     const char* mustSee;    // a timeline line the bot's way there shows
     bool failPanel = false;  // the fail panel is up at the start: the bot restarts the level
+    bool longGround = false;  // the level's ground stretched far north
 };
 
 // Level 1 with its fighter moved (the test arranges the scene; the bot only
 // plays): behind a building, the bot must walk round it on its mesh, with the
-// knob, before it has a clear shot; far up the road and tagged as the getaway
-// car, it must drive there in the car. With the fail panel up it restarts the
-// level (the same build index again) and wins the new run.
+// knob, before it has a clear shot; far up the road it fires from where it
+// stands; far beyond the guns' reach, on a ground stretched for it, it drives
+// there in the car. With the fail panel up it restarts the level (the same
+// build index again) and wins the new run.
 class BotLevel : public ::testing::TestWithParam<Arrangement> {};
 
 TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
@@ -219,6 +221,13 @@ TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
         tri::GameObject* body = engine.findPath("Fighter/Body");
         ASSERT_NE(body, nullptr);
         body->setTag(a.tag);
+        if (a.longGround) {
+            // A road long enough that walking would take long: the ground reaches 250 m north.
+            tri::GameObject* ground = engine.findPath("Town/Ground");
+            ASSERT_NE(ground, nullptr);
+            ground->transform().setPosition({0, -0.5f, 100});
+            ground->transform().setLocalScale({80, 1, 300});
+        }
         if (a.failPanel) engine.findPath("Panels/Fail")->setActive(true);
 
         std::ostringstream out;
@@ -244,7 +253,8 @@ TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Arrangements, BotLevel,
                          ::testing::Values(Arrangement{"behind a building", {-16, 0, 18}, "enemy", "kill 2"},
-                                           Arrangement{"a far getaway car", {0, 0, 58}, "ChaseCar", "bot taps Hero/Robot/Canvas/ToCar"},
+                                           Arrangement{"far up the road", {0, 0, 58}, "enemy", "kill 2"},
+                                           Arrangement{"far beyond the guns' reach", {0, 0, 140}, "enemy", "bot taps Hero/Robot/Canvas/ToCar", false, true},
                                            Arrangement{"the fail panel up", {0, 0, 22}, "enemy", "bot taps Panels/Fail/Restart", true}));
 
 }  // namespace
