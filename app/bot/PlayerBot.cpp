@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/bot/Panels.h"
 #include "app/bot/Timeline.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
@@ -47,9 +48,6 @@ constexpr double kIntroWaitSeconds = 12.0;  // the intro camera's hand-over is d
 constexpr float kMaxSteerDegrees = 80.0f;
 constexpr float kSteerGain = 3.0f;      // drag angle per degree of heading error
 
-// A panel is a card over the middle of the screen: an image at least this
-// large (in screen fractions) covering the centre, with its buttons beside it.
-constexpr float kPanelMinSize = 0.3f;
 // On a panel with several buttons, the one that goes on playing. "Menu" and
 // "Skip" (a rewarded video that skips the level) are never chosen.
 constexpr const char* kPanelButtonPreference[] = {"Resume", "Next", "Restart", "Retry", "Continue", "Ok"};
@@ -352,19 +350,10 @@ void PlayerBot::playFrontEnd() {
 }
 
 bool PlayerBot::handlePanels() {
-    // Whatever card is up over the middle of the screen, topmost first: its
-    // one button is tapped, or of several the one that goes on playing. A card
-    // whose buttons a finger cannot reach (one drawn over it) is passed by.
-    const std::vector<Widget*> order = UiSystem::of(engine_).drawOrder();
-    std::vector<const GameObject*> seen;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (!dynamic_cast<const Image*>(*it)) continue;
-        const ScreenRect r = (*it)->rect();
-        if (r.max.x - r.min.x < kPanelMinSize || r.max.y - r.min.y < kPanelMinSize) continue;
-        if (r.min.x > 0.5f || r.max.x < 0.5f || r.min.y > 0.5f || r.max.y < 0.5f) continue;
-        const GameObject* panel = (*it)->gameObject().parent();
-        if (!panel || std::find(seen.begin(), seen.end(), panel) != seen.end()) continue;
-        seen.push_back(panel);
+    // Whatever panel is up, topmost first: its one button is tapped, or of
+    // several the one that goes on playing. A panel whose buttons a finger
+    // cannot reach (another drawn over them) is passed by.
+    for (const GameObject* panel : panelsShown(engine_)) {
         std::vector<const GameObject*> buttons;
         for (const GameObject* c : panel->children()) {
             if (!c->getComponent<Button>()) continue;

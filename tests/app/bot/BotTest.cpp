@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <filesystem>
 #include <iostream>
@@ -143,6 +144,55 @@ TEST(BotDemo, CompletesLevelOneFromAFreshInstallWithSeedsOneToFive) {
         EXPECT_LT(t.find("scene 2 \"1\" loaded"), t.rfind("scene 1 \"Menu\" loaded"));
     }
 }
+
+// Every shipped level from a fresh install, seed 1: the bot must get through
+// its panels (the laser briefings, the chase and fight briefings), wait out a
+// chase until its squad comes out, fight a shoot-down's gang before the car
+// reaches the hideout, and win inside a countdown; its kills are exactly the
+// level's completion row (a getaway car shot down instead would show the
+// complete panel with fewer), with no restart and no failure-model stop.
+// The ten take about 36 s in the dev build, so ctest plays four that between
+// them hold every kind of level; TRIFORM_BOT_EVERY_LEVEL=1 plays the ten.
+struct LevelCase {
+    int level;
+    int rowKills;     // the fighters and punchers of its completion row
+    bool inCtest;
+};
+
+class BotEveryLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(BotEveryLevel, CompletesTheLevelWithItsRowsKillsAndNoStop) {
+    const LevelCase& c = GetParam();
+    if (!c.inCtest && !std::getenv("TRIFORM_BOT_EVERY_LEVEL")) GTEST_SKIP() << "level " << c.level << ": set TRIFORM_BOT_EVERY_LEVEL=1";
+    tri::app::DemoOptions o;
+    o.level = c.level;
+    o.progress = false;
+    std::ostringstream out;
+    ASSERT_EQ(tri::app::runDemo(o, out), 0) << out.str();
+    const std::string t = out.str();
+    const std::string row = "\n" + std::string(c.level < 10 ? "    " : "   ") + std::to_string(c.level) + " ";
+    const size_t at = t.find(row);
+    ASSERT_NE(at, std::string::npos) << t;
+    std::istringstream r(t.substr(at));
+    int level = 0, kills = 0, restarts = -1;
+    double seconds = 0;
+    std::string unit;
+    r >> level >> seconds >> unit >> kills >> restarts;
+    EXPECT_EQ(level, c.level);
+    EXPECT_EQ(kills, c.rowKills) << t;
+    EXPECT_EQ(restarts, 0) << t;
+    EXPECT_GT(seconds, 5);
+    EXPECT_LT(seconds, 150) << t;
+    EXPECT_NE(t.find("level " + std::to_string(c.level) + " complete"), std::string::npos) << t;
+    EXPECT_EQ(t.find("panel Panels/Fail shown"), std::string::npos) << t;
+    EXPECT_NE(t.find("failure-model stops: 0"), std::string::npos) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotEveryLevel,
+                         ::testing::Values(LevelCase{1, 2, false}, LevelCase{2, 3, true}, LevelCase{3, 4, false}, LevelCase{4, 4, false},
+                                           LevelCase{5, 5, true}, LevelCase{6, 5, false}, LevelCase{7, 6, false}, LevelCase{8, 6, true},
+                                           LevelCase{9, 6, false}, LevelCase{10, 6, true}),
+                         [](const ::testing::TestParamInfo<LevelCase>& i) { return "Level" + std::to_string(i.param.level); });
 
 TEST(BotDemo, RefusesBadOptionsWithAClearLine) {
     struct Case {
