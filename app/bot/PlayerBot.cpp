@@ -33,8 +33,8 @@ constexpr int kMenuIndex = 1;           // the build index Next and Menu load
 constexpr float kFireRange = 60.0f;
 constexpr double kClearedGiveUpSeconds = 90;  // no enemy up for this long and no complete panel: something else is wanted (a chase shows its squad some 40 s in)
 constexpr float kShellSpeed = 30.0f;    // metres a second: the robot gun's launch force on a unit shell
-constexpr float kAimSlack = 1.2f;       // metres off the line of fire still counted as a hit
-constexpr float kMinAimDegrees = 2.0f;
+constexpr float kAimSlack = 0.5f;       // metres off the line of fire still a hit (an enemy is a metre or more across)
+constexpr float kMinAimDegrees = 0.4f;  // the knob turns the robot finer than this
 constexpr float kWaypointReached = 1.5f;
 constexpr double kReplanSeconds = 0.5;
 constexpr double kStuckSeconds = 3.0;
@@ -448,14 +448,17 @@ void PlayerBot::playLevel() {
                      at.z, forward.x, forward.z, target.path.c_str(), target.position.x, target.position.z, dist, err, clear, path_.size(), shooting, knobHeld_, idleFrames_);
 
     // Once firing, a target drifting a little off the line is still fired at
-    // (switching modes for every sway would never let the guns work).
-    if (dist < kFireRange && clear && std::abs(err) < (shooting ? 2 * cone : cone)) {
+    // (switching modes for every sway would never let the guns work); the next
+    // target is aimed at afresh.
+    const bool firingAtIt = shooting && fireHeld_ && firingAt_ == target.path;
+    if (dist < kFireRange && clear && std::abs(err) < (firingAtIt ? 2 * cone : cone)) {
         releaseKnob();
         if (!shooting) {
             tap(hero + "/Canvas/NormalControls/ShootOn");
             return;
         }
         holdFire(hero + "/Canvas/ShootingControls/Fire");
+        firingAt_ = target.path;
         stuckSince_ = now;
         stuckFrom_ = at;
         return;

@@ -113,6 +113,7 @@ private:
     std::string knobPath_;
     glm::vec2 knobRest_{0};
     bool fireHeld_ = false;
+    std::string firingAt_;  // the target the held fire was aimed at
     std::map<int, std::string> pedals_;  // finger -> the driving control it holds
     bool tappedThisFrame_ = false;
     bool fingersDownLastFrame_ = false;

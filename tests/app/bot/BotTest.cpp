@@ -308,3 +308,46 @@ INSTANTIATE_TEST_SUITE_P(Arrangements, BotLevel,
                                            Arrangement{"the fail panel up", {0, 0, 22}, "enemy", "bot taps Panels/Fail/Restart", true}));
 
 }  // namespace
+
+namespace {
+
+// Level 10 with its first armed robot moved beside the road, 10 m from the
+// hero's start and within its own range: it fires at the robot form, so the
+// bot must turn on it and burn it down (it is no part of the completion row),
+// then win the level without a restart.
+TEST(BotArmedRobot, ANearArmedRobotIsFoughtAndTheLevelStillWon) {
+    const fs::path prefs = fs::temp_directory_path() / ("triform-bot-armed-" + std::to_string(::getpid()));
+    fs::remove_all(prefs);
+    fs::create_directories(prefs);
+    tri::EngineConfig cfg;
+    cfg.prefsDirectory = prefs;
+    cfg.reproducibleLoads = true;
+    {
+        tri::Engine engine(cfg);
+        ASSERT_TRUE(engine.loadBuildList(kSource / "content/build.json"));
+        ASSERT_TRUE(engine.loadSceneNow(11));
+        tri::GameObject* armed = engine.findPath("ArmedRobot");
+        ASSERT_NE(armed, nullptr);
+        armed->transform().setPosition({8, 1.5f, 6});
+        std::ostringstream out;
+        tri::bot::Timeline timeline(out, false);
+        tri::bot::NavMeshCache meshes;
+        tri::bot::PlayerBot bot(engine, {10}, timeline, meshes);
+        tri::bot::attachBot(engine, &bot);
+        bool armedFell = false;
+        for (int f = 0; f < 60 * 200 && bot.results().empty() && bot.failure().empty(); ++f) {
+            engine.runFrame(1.0 / 60);
+            // Gone (destroyed by its own life) once burnt down.
+            armedFell = armedFell || !engine.findPath("ArmedRobot");
+        }
+        tri::bot::attachBot(engine, nullptr);
+        ASSERT_EQ(bot.results().size(), 1u) << bot.failure() << "\n" << out.str();
+        EXPECT_TRUE(armedFell) << out.str();
+        EXPECT_EQ(bot.results()[0].restarts, 0) << out.str();
+        EXPECT_GE(bot.results()[0].kills, 6) << out.str();
+        EXPECT_EQ(engine.stopCount(), 0);
+    }
+    fs::remove_all(prefs);
+}
+
+}  // namespace
