@@ -33,7 +33,9 @@ constexpr int kMenuIndex = 1;           // the build index Next and Menu load
 constexpr float kFireRange = 60.0f;
 constexpr double kClearedGiveUpSeconds = 90;  // no enemy up for this long and no complete panel: something else is wanted (a chase shows its squad some 40 s in)
 constexpr float kShellSpeed = 30.0f;    // metres a second: the robot gun's launch force on a unit shell
-constexpr float kAimSlack = 0.5f;       // metres off the line of fire still a hit (an enemy is a metre or more across)
+constexpr float kAimSlack = 0.5f;       // metres off the line of fire still a hit, far off
+constexpr float kAimSlackNear = 1.2f;   // and near by, where an enemy walking up sways across the line
+constexpr float kNearMetres = 20.0f;
 constexpr float kMinAimDegrees = 0.4f;  // the knob turns the robot finer than this
 constexpr float kWaypointReached = 1.5f;
 constexpr double kReplanSeconds = 0.5;
@@ -442,7 +444,8 @@ void PlayerBot::playLevel() {
         drive(hero, at, forward, target.position);
         return;
     }
-    const float cone = std::max(kMinAimDegrees, glm::degrees(std::atan2(kAimSlack, std::max(dist, 0.1f))));
+    const float slack = dist < kNearMetres ? kAimSlackNear : kAimSlack;
+    const float cone = std::max(kMinAimDegrees, glm::degrees(std::atan2(slack, std::max(dist, 0.1f))));
     if (std::getenv("TRIFORM_BOT_TRACE") && engine_.time().frameCount % 30 == 0)
         std::fprintf(stderr, "bot t=%.1f at (%.1f, %.1f) fwd (%.2f, %.2f) target %s (%.1f, %.1f) dist %.1f err %.1f clear %d path %zu shooting %d knob %d idle %d\n", now, at.x,
                      at.z, forward.x, forward.z, target.path.c_str(), target.position.x, target.position.z, dist, err, clear, path_.size(), shooting, knobHeld_, idleFrames_);
