@@ -21,10 +21,18 @@ constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 128;
 constexpr float kSearchExtents[3] = {4.0f, 4.0f, 4.0f};
 
-// Actors move: their colliders are no part of the map.
+// Actors move: their colliders are no part of the map. An actor is tagged
+// (the hero, enemies, the getaway car, traffic, bullets) or driven along a
+// path by a script (traffic and robbers on `AgentTraffic`, props on `MoveOn`),
+// whatever its tag.
 bool onActor(const GameObject& o) {
-    for (const GameObject* p = &o; p; p = p->parent())
+    static const char* kMovers[] = {"AgentTraffic", "MoveOn", "People"};
+    for (const GameObject* p = &o; p; p = p->parent()) {
         if (!p->tag().empty() && p->tag() != "Untagged") return true;
+        for (auto& c : p->components())
+            for (const char* m : kMovers)
+                if (c->typeName() == m) return true;
+    }
     return false;
 }
 

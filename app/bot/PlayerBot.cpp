@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/bot/Panels.h"
 #include "app/bot/Timeline.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
@@ -24,35 +25,37 @@ constexpr float kCarWaypointReached = 4.0f;
 constexpr float kCarSteerDeadband = 5.0f;   // degrees
 constexpr int kFramesAfterTap = 12;     // the screen answers a tap within a few frames
 constexpr int kMenuIndex = 1;           // the build index Next and Menu load
-constexpr float kFireRange = 40.0f;     // metres: the robot's shells reach the far end of level 1's road
-constexpr double kClearedGiveUpSeconds = 30;  // every enemy down and still no complete panel: something else is wanted
+// Metres at which the bot fires from where it stands. The robot's shells fly
+// on until they hit something, so the reach is the aim's: a 1.2 m wide enemy
+// at 60 m is a degree either side. Firing from afar also keeps the hero out of
+// the walk volumes of fighters already down (whose trigger would still look
+// for its fallen fighter), and of the armed robots' 25 m.
+constexpr float kFireRange = 60.0f;
+constexpr double kClearedGiveUpSeconds = 90;  // no enemy up for this long and no complete panel: something else is wanted (a chase shows its squad some 40 s in)
 constexpr float kShellSpeed = 30.0f;    // metres a second: the robot gun's launch force on a unit shell
-constexpr float kAimSlack = 1.2f;       // metres off the line of fire still counted as a hit
-constexpr float kMinAimDegrees = 2.0f;
+constexpr float kAimSlack = 0.5f;       // metres off the line of fire still a hit, far off
+constexpr float kAimSlackNear = 1.2f;   // and near by, where an enemy walking up sways across the line
+constexpr float kNearMetres = 20.0f;
+constexpr float kMinAimDegrees = 0.4f;  // the knob turns the robot finer than this
 constexpr float kWaypointReached = 1.5f;
 constexpr double kReplanSeconds = 0.5;
 constexpr double kStuckSeconds = 3.0;
 constexpr float kStuckMetres = 0.5f;
 constexpr double kBackUpSeconds = 1.0;
 constexpr float kKnobReach = 0.2f;      // the drag's length in screen fractions; the knob clamps it to its travel
+constexpr int kKnobSettleFrames = 3;       // frames a finger rests on the knob before it drags (a physics step is 1.2 frames)
+constexpr int kKnobAnswerFrames = 10;      // frames of drag after which a knob still at rest has not taken the finger
 constexpr int kIdleFramesBeforeGrab = 4;    // frames with no finger down: a physics step surely saw none
 constexpr double kIntroWaitSeconds = 12.0;  // the intro camera's hand-over is due after 6 s
 constexpr float kMaxSteerDegrees = 80.0f;
 constexpr float kSteerGain = 3.0f;      // drag angle per degree of heading error
 
-// Tips, the briefing and the end panels, with the button that moves on.
-struct PanelButton {
-    const char* button;
-    const char* says;
-};
-constexpr PanelButton kPanelButtons[] = {
-    {"Panels/Instructions/Ok", "briefing OK"},
-    {"Panels/LionTip/Continue", "big cat tip Continue"},
-    {"Panels/RobotTip/Continue", "robot tip Continue"},
-    {"Panels/CarTip/Continue", "car tip Continue"},
-    {"Panels/SwipeTip/Continue", "swipe tip Continue"},
-    {"Panels/Pause/Resume", "pause Resume"},
-};
+// On a panel with several buttons, the one that goes on playing. "Menu" and
+// "Skip" (a rewarded video that skips the level) are never chosen.
+constexpr const char* kPanelButtonPreference[] = {"Resume", "Next", "Restart", "Retry", "Continue", "Ok"};
+constexpr const char* kPanelButtonsNeverPressed[] = {"Menu", "Skip"};
+constexpr float kThreatRange = 30.0f;  // metres: an armed robot this near is fought (its own range is 25 m)
+constexpr float kCarDistance = kFireRange + kCarHysteresis;  // a target farther than this is driven to
 
 bool isLevelName(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos && s.size() < 3; }
 
@@ -125,7 +128,24 @@ void PlayerBot::steer(const std::string& knobPath, float angle, bool backwards) 
         knobPath_ = knobPath;
         feed.touchBegan(kKnobFinger, knobRest_);
         knobHeld_ = true;
+        knobFrames_ = 0;
         return;
+    }
+    // The knob takes a finger resting on it at its own physics step, which
+    // not every frame has: the finger stays put until a step surely came.
+    if (++knobFrames_ <= kKnobSettleFrames) {
+        feed.touchMoved(kKnobFinger, knobRest_);
+        return;
+    }
+    // A knob that never followed the drag did not take the finger: lift it
+    // and put it down again.
+    if (knobFrames_ > kKnobSettleFrames + kKnobAnswerFrames) {
+        const GameObject* knob = engine_.findPath(knobPath_);
+        const auto centre = UiSystem::of(engine_).centrePixels(knobPath_);
+        if (knob && centre && glm::distance(*centre, knobRest_) < 1.0f) {
+            releaseKnob();
+            return;
+        }
     }
     const glm::vec2 screen = Input::of(engine_).screenSize();
     const float a = glm::radians(std::clamp(angle, -kMaxSteerDegrees, kMaxSteerDegrees));
@@ -181,28 +201,27 @@ std::string PlayerBot::formName(Form f) const {
     }
 }
 
-std::vector<PlayerBot::Target> PlayerBot::livingEnemies(const glm::vec3& from) const {
-    // An enemy is what carries the "enemy" or "ChaseCar" tag, an armed robot's
-    // or the getaway car's life; a fallen one is destroyed (or switched off) by
-    // its own script.
-    static const char* kEnemyTypes[] = {"ChaseCarLife", "EnmyLife"};
+std::vector<PlayerBot::Target> PlayerBot::livingEnemies(const glm::vec3& from, bool threatsToo) const {
+    // The enemies that win a level are the fighters and punchers of its
+    // completion row (what carries a `BasicAI2` or an `EnemyPuch`); a fallen
+    // one is destroyed by its own script. An armed robot (`EnmyLife`) counts
+    // for nothing, so it is fought only once it is near enough to fire.
+    // The getaway car is no target: shooting it down ends the level without
+    // opening the next one. Traffic, pedestrians, the robbers, the army's
+    // targets and the sentry post (which cannot fall) are never targets.
+    static const char* kRowTypes[] = {"BasicAI2", "EnemyPuch"};
     std::vector<Target> out;
-    std::vector<const GameObject*> seen;
-    const auto isChaseCar = [](const GameObject& o) {
-        for (auto& c : o.components())
-            if (c->typeName() == "ChaseCarLife") return true;
-        return false;
-    };
     engine_.forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy() || o.isDestroyed()) return;
-        bool enemy = o.compareTag("enemy") || o.compareTag("ChaseCar");
-        for (auto& c : o.components())
-            for (const char* t : kEnemyTypes) enemy = enemy || c->typeName() == t;
-        if (!enemy) return;
-        for (const GameObject* p = o.parent(); p; p = p->parent())
-            if (std::find(seen.begin(), seen.end(), p) != seen.end()) return;  // a part of one already counted
-        seen.push_back(&o);
-        out.push_back({o.transform().position(), o.path(), o.compareTag("ChaseCar") || isChaseCar(o)});
+        bool row = false, armed = false;
+        for (auto& c : o.components()) {
+            for (const char* t : kRowTypes) row = row || c->typeName() == t;
+            armed = armed || c->typeName() == "EnmyLife";
+        }
+        if (!row && !(armed && threatsToo)) return;
+        const glm::vec3 at = o.transform().position();
+        if (!row && glm::distance(glm::vec2(at.x, at.z), glm::vec2(from.x, from.z)) > kThreatRange) return;
+        out.push_back({at, o.path(), row});
     });
     std::sort(out.begin(), out.end(), [&](const Target& a, const Target& b) {
         return glm::distance(a.position, from) < glm::distance(b.position, from);
@@ -269,7 +288,7 @@ void PlayerBot::afterFrame() {
                             std::any_of(pedals_.begin(), pedals_.end(), [](const auto& p) { return !p.second.empty(); });
     tappedThisFrame_ = false;
     const int level = currentLevel();
-    lastEnemies_ = level > 0 ? static_cast<int>(livingEnemies({0, 0, 0}).size()) : 0;
+    lastEnemies_ = level > 0 ? static_cast<int>(livingEnemies({0, 0, 0}, false).size()) : 0;
     timeline_.observe(engine_, level, lastEnemies_);
     if (level > 0 && !levelWon_ && next_ < levels_.size() && level == levels_[next_]) {
         if (timeline_.kills() > levelKills_) levelKills_ = timeline_.kills();
@@ -333,26 +352,27 @@ void PlayerBot::playFrontEnd() {
 }
 
 bool PlayerBot::handlePanels() {
-    for (const PanelButton& p : kPanelButtons) {
-        const GameObject* o = engine_.findPath(p.button);
-        if (o && o->activeInHierarchy()) {
-            releaseAll();
-            tap(p.button);
-            return true;
+    // Whatever panel is up, topmost first: its one button is tapped, or of
+    // several the one that goes on playing. A panel whose buttons a finger
+    // cannot reach (another drawn over them) is passed by.
+    for (const GameObject* panel : panelsShown(engine_)) {
+        std::vector<const GameObject*> buttons;
+        for (const GameObject* c : panel->children()) {
+            if (!c->getComponent<Button>()) continue;
+            const auto never = std::find(std::begin(kPanelButtonsNeverPressed), std::end(kPanelButtonsNeverPressed), c->name());
+            if (never == std::end(kPanelButtonsNeverPressed) && pressable(c->path())) buttons.push_back(c);
         }
-    }
-    auto up = [&](const char* p) {
-        const GameObject* o = engine_.findPath(p);
-        return o && o->activeInHierarchy();
-    };
-    if (up("Panels/Complete")) {
+        if (buttons.empty()) continue;
+        const GameObject* pick = buttons.front();
+        for (const char* name : kPanelButtonPreference) {
+            const auto b = std::find_if(buttons.begin(), buttons.end(), [&](const GameObject* c) { return c->name() == name; });
+            if (b != buttons.end()) {
+                pick = *b;
+                break;
+            }
+        }
         releaseAll();
-        tap("Panels/Complete/Next");
-        return true;
-    }
-    if (up("Panels/Fail")) {
-        releaseAll();
-        if (tap("Panels/Fail/Restart")) ++restarts_;
+        if (tap(pick->path()) && (pick->name() == "Restart" || pick->name() == "Retry")) ++restarts_;
         return true;
     }
     return false;
@@ -385,7 +405,7 @@ void PlayerBot::playLevel() {
                                                    : "no navigation mesh (" + mesh_->error() + "): walking straight");
     }
     const double now = engine_.time().time;
-    const auto enemies = livingEnemies(at);
+    const auto enemies = livingEnemies(at, true);
     if (enemies.empty()) {
         releaseAll();
         return;
@@ -408,10 +428,8 @@ void PlayerBot::playLevel() {
     const float dist = glm::length(glm::vec2(to.x, to.z));
     const float err = headingError(forward, to);
     const bool clear = !mesh_->ready() || mesh_->clearLine(at, target.position);
-    // The robot fights; the car closes in on a getaway car out of range.
-    const Form wanted = target.chaseCar && dist > kFireRange + kCarHysteresis ? Form::Car
-                        : form == Form::Car && target.chaseCar && dist > kFireRange ? Form::Car
-                                                                                     : Form::Robot;
+    // The robot fights; the car closes in on a target far out of range.
+    const Form wanted = dist > kCarDistance || (form == Form::Car && dist > kFireRange) ? Form::Car : Form::Robot;
     const bool shooting = [&] {
         const GameObject* o = engine_.findPath(hero + "/Canvas/ShootingControls");
         return o && o->activeInHierarchy();
@@ -426,20 +444,24 @@ void PlayerBot::playLevel() {
         drive(hero, at, forward, target.position);
         return;
     }
-    const float cone = std::max(kMinAimDegrees, glm::degrees(std::atan2(kAimSlack, std::max(dist, 0.1f))));
+    const float slack = dist < kNearMetres ? kAimSlackNear : kAimSlack;
+    const float cone = std::max(kMinAimDegrees, glm::degrees(std::atan2(slack, std::max(dist, 0.1f))));
     if (std::getenv("TRIFORM_BOT_TRACE") && engine_.time().frameCount % 30 == 0)
-        std::fprintf(stderr, "bot t=%.1f at (%.1f, %.1f) fwd (%.2f, %.2f) target %s (%.1f, %.1f) dist %.1f err %.1f clear %d path %zu shooting %d\n", now, at.x,
-                     at.z, forward.x, forward.z, target.path.c_str(), target.position.x, target.position.z, dist, err, clear, path_.size(), shooting);
+        std::fprintf(stderr, "bot t=%.1f at (%.1f, %.1f) fwd (%.2f, %.2f) target %s (%.1f, %.1f) dist %.1f err %.1f clear %d path %zu shooting %d knob %d idle %d\n", now, at.x,
+                     at.z, forward.x, forward.z, target.path.c_str(), target.position.x, target.position.z, dist, err, clear, path_.size(), shooting, knobHeld_, idleFrames_);
 
     // Once firing, a target drifting a little off the line is still fired at
-    // (switching modes for every sway would never let the guns work).
-    if (dist < kFireRange && clear && std::abs(err) < (shooting ? 2 * cone : cone)) {
+    // (switching modes for every sway would never let the guns work); the next
+    // target is aimed at afresh.
+    const bool firingAtIt = shooting && fireHeld_ && firingAt_ == target.path;
+    if (dist < kFireRange && clear && std::abs(err) < (firingAtIt ? 2 * cone : cone)) {
         releaseKnob();
         if (!shooting) {
             tap(hero + "/Canvas/NormalControls/ShootOn");
             return;
         }
         holdFire(hero + "/Canvas/ShootingControls/Fire");
+        firingAt_ = target.path;
         stuckSince_ = now;
         stuckFrom_ = at;
         return;

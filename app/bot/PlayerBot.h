@@ -70,7 +70,7 @@ private:
     struct Target {
         glm::vec3 position{0};
         std::string path;
-        bool chaseCar = false;  // the getaway car: the car form chases it
+        bool counts = true;  // of the completion row (an armed robot near by does not count)
     };
 
     void playFrontEnd();
@@ -95,7 +95,9 @@ private:
 
     Form currentForm() const;
     std::string formName(Form f) const;
-    std::vector<Target> livingEnemies(const glm::vec3& from) const;
+    // The completion row's enemies still up, nearest first; with `threatsToo`
+    // also the armed robots near enough to fire at the hero.
+    std::vector<Target> livingEnemies(const glm::vec3& from, bool threatsToo) const;
 
     Engine& engine_;
     std::vector<int> levels_;
@@ -107,9 +109,11 @@ private:
 
     int cooldown_ = 0;  // frames to wait after a tap for the screen to answer
     bool knobHeld_ = false;
+    int knobFrames_ = 0;  // frames since the finger went down on the knob
     std::string knobPath_;
     glm::vec2 knobRest_{0};
     bool fireHeld_ = false;
+    std::string firingAt_;  // the target the held fire was aimed at
     std::map<int, std::string> pedals_;  // finger -> the driving control it holds
     bool tappedThisFrame_ = false;
     bool fingersDownLastFrame_ = false;

@@ -1,10 +1,13 @@
 #include "app/bot/Timeline.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 
+#include "app/bot/Panels.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/prefs/Preferences.h"
@@ -17,6 +20,12 @@ constexpr int kProgressEveryFrames = 15;
 // Where panels live: the level's panel canvas and the menu's canvas.
 constexpr const char* kPanelRoots[] = {"Panels", "Canvas"};
 constexpr const char* kKillText = "HUD/KillText";
+
+// A briefing says what the level wants: its text goes with it.
+std::string textOf(const Engine& engine, const std::string& panel) {
+    if (auto st = UiSystem::of(engine).state(panel + "/Text"); st && st->text && !st->text->empty()) return ": \"" + *st->text + "\"";
+    return "";
+}
 
 bool isTip(const std::string& name) { return name.size() > 3 && name.compare(name.size() - 3, 3, "Tip") == 0; }
 
@@ -44,6 +53,7 @@ void Timeline::observe(const Engine& engine, int level, int enemies) {
         sceneFresh_ = false;
         scene_ = engine.sceneIndex();
         panels_.clear();
+        cards_.clear();
         kills_ = 0;
         line(engine, "scene " + std::to_string(scene_) + " \"" + engine.sceneName() + "\" loaded");
     }
@@ -57,14 +67,22 @@ void Timeline::observe(const Engine& engine, int level, int enemies) {
             const bool up = p->activeInHierarchy();
             auto [it, fresh] = panels_.emplace(key, up);
             if ((fresh && up) || (!fresh && up && !it->second)) {
-                // A briefing says what the level wants: its text goes with it.
-                std::string says;
-                if (auto st = UiSystem::of(engine).state(key + "/Text"); st && st->text && !st->text->empty()) says = ": \"" + *st->text + "\"";
-                line(engine, (isTip(p->name()) ? "tip " : "panel ") + key + " shown" + says);
+                line(engine, (isTip(p->name()) ? "tip " : "panel ") + key + " shown" + textOf(engine, key));
             }
             it->second = up;
         }
     }
+    // Panels of the level's own canvases (the laser briefing, the chase and
+    // fight briefings, the time-up panel), found by their card.
+    std::map<std::string, bool> cards;
+    for (const GameObject* p : panelsShown(engine)) {
+        const GameObject* parent = p->parent();
+        if (!parent || std::any_of(std::begin(kPanelRoots), std::end(kPanelRoots), [&](const char* r) { return parent->path() == r; })) continue;
+        cards[p->path()] = true;
+    }
+    for (auto& [key, up] : cards)
+        if (!cards_[key]) line(engine, "panel " + key + " shown" + textOf(engine, key));
+    cards_ = std::move(cards);
     if (engine.timeScale() != timeScale_) {
         if (timeScale_ >= 0) {
             std::ostringstream s;

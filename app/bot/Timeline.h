@@ -40,6 +40,7 @@ private:
     int scene_ = -2;
     bool sceneFresh_ = false;
     std::map<std::string, bool> panels_;
+    std::map<std::string, bool> cards_;  // the level canvases' panels shown last frame
     float timeScale_ = -1;
     int levelPref_ = -1;
     int kills_ = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <filesystem>
 #include <iostream>
@@ -144,6 +145,55 @@ TEST(BotDemo, CompletesLevelOneFromAFreshInstallWithSeedsOneToFive) {
     }
 }
 
+// Every shipped level from a fresh install, seed 1: the bot must get through
+// its panels (the laser briefings, the chase and fight briefings), wait out a
+// chase until its squad comes out, fight a shoot-down's gang before the car
+// reaches the hideout, and win inside a countdown; its kills are exactly the
+// level's completion row (a getaway car shot down instead would show the
+// complete panel with fewer), with no restart and no failure-model stop.
+// The ten take about 36 s in the dev build, so ctest plays four that between
+// them hold every kind of level; TRIFORM_BOT_EVERY_LEVEL=1 plays the ten.
+struct LevelCase {
+    int level;
+    int rowKills;     // the fighters and punchers of its completion row
+    bool inCtest;
+};
+
+class BotEveryLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(BotEveryLevel, CompletesTheLevelWithItsRowsKillsAndNoStop) {
+    const LevelCase& c = GetParam();
+    if (!c.inCtest && !std::getenv("TRIFORM_BOT_EVERY_LEVEL")) GTEST_SKIP() << "level " << c.level << ": set TRIFORM_BOT_EVERY_LEVEL=1";
+    tri::app::DemoOptions o;
+    o.level = c.level;
+    o.progress = false;
+    std::ostringstream out;
+    ASSERT_EQ(tri::app::runDemo(o, out), 0) << out.str();
+    const std::string t = out.str();
+    const std::string row = "\n" + std::string(c.level < 10 ? "    " : "   ") + std::to_string(c.level) + " ";
+    const size_t at = t.find(row);
+    ASSERT_NE(at, std::string::npos) << t;
+    std::istringstream r(t.substr(at));
+    int level = 0, kills = 0, restarts = -1;
+    double seconds = 0;
+    std::string unit;
+    r >> level >> seconds >> unit >> kills >> restarts;
+    EXPECT_EQ(level, c.level);
+    EXPECT_EQ(kills, c.rowKills) << t;
+    EXPECT_EQ(restarts, 0) << t;
+    EXPECT_GT(seconds, 5);
+    EXPECT_LT(seconds, 150) << t;
+    EXPECT_NE(t.find("level " + std::to_string(c.level) + " complete"), std::string::npos) << t;
+    EXPECT_EQ(t.find("panel Panels/Fail shown"), std::string::npos) << t;
+    EXPECT_NE(t.find("failure-model stops: 0"), std::string::npos) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotEveryLevel,
+                         ::testing::Values(LevelCase{1, 2, false}, LevelCase{2, 3, true}, LevelCase{3, 4, false}, LevelCase{4, 4, false},
+                                           LevelCase{5, 5, true}, LevelCase{6, 5, false}, LevelCase{7, 6, false}, LevelCase{8, 6, true},
+                                           LevelCase{9, 6, false}, LevelCase{10, 6, true}),
+                         [](const ::testing::TestParamInfo<LevelCase>& i) { return "Level" + std::to_string(i.param.level); });
+
 TEST(BotDemo, RefusesBadOptionsWithAClearLine) {
     struct Case {
         std::vector<std::string> args;
@@ -189,16 +239,18 @@ namespace {
 struct Arrangement {
     const char* what;
     glm::vec3 fighterAt;
-    const char* tag;        // the fighter's body tag: "ChaseCar" makes it the getaway car
+    const char* tag;        // the fighter's body tag
     const char* mustSee;    // a timeline line the bot's way there shows
     bool failPanel = false;  // the fail panel is up at the start: the bot restarts the level
+    bool longGround = false;  // the level's ground stretched far north
 };
 
 // Level 1 with its fighter moved (the test arranges the scene; the bot only
 // plays): behind a building, the bot must walk round it on its mesh, with the
-// knob, before it has a clear shot; far up the road and tagged as the getaway
-// car, it must drive there in the car. With the fail panel up it restarts the
-// level (the same build index again) and wins the new run.
+// knob, before it has a clear shot; far up the road it fires from where it
+// stands; far beyond the guns' reach, on a ground stretched for it, it drives
+// there in the car. With the fail panel up it restarts the level (the same
+// build index again) and wins the new run.
 class BotLevel : public ::testing::TestWithParam<Arrangement> {};
 
 TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
@@ -219,6 +271,13 @@ TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
         tri::GameObject* body = engine.findPath("Fighter/Body");
         ASSERT_NE(body, nullptr);
         body->setTag(a.tag);
+        if (a.longGround) {
+            // A road long enough that walking would take long: the ground reaches 250 m north.
+            tri::GameObject* ground = engine.findPath("Town/Ground");
+            ASSERT_NE(ground, nullptr);
+            ground->transform().setPosition({0, -0.5f, 100});
+            ground->transform().setLocalScale({80, 1, 300});
+        }
         if (a.failPanel) engine.findPath("Panels/Fail")->setActive(true);
 
         std::ostringstream out;
@@ -244,7 +303,51 @@ TEST_P(BotLevel, ReachesTheFighterAndCompletesTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Arrangements, BotLevel,
                          ::testing::Values(Arrangement{"behind a building", {-16, 0, 18}, "enemy", "kill 2"},
-                                           Arrangement{"a far getaway car", {0, 0, 58}, "ChaseCar", "bot taps Hero/Robot/Canvas/ToCar"},
+                                           Arrangement{"far up the road", {0, 0, 58}, "enemy", "kill 2"},
+                                           Arrangement{"far beyond the guns' reach", {0, 0, 140}, "enemy", "bot taps Hero/Robot/Canvas/ToCar", false, true},
                                            Arrangement{"the fail panel up", {0, 0, 22}, "enemy", "bot taps Panels/Fail/Restart", true}));
+
+}  // namespace
+
+namespace {
+
+// Level 10 with its first armed robot moved beside the road, 10 m from the
+// hero's start and within its own range: it fires at the robot form, so the
+// bot must turn on it and burn it down (it is no part of the completion row),
+// then win the level without a restart.
+TEST(BotArmedRobot, ANearArmedRobotIsFoughtAndTheLevelStillWon) {
+    const fs::path prefs = fs::temp_directory_path() / ("triform-bot-armed-" + std::to_string(::getpid()));
+    fs::remove_all(prefs);
+    fs::create_directories(prefs);
+    tri::EngineConfig cfg;
+    cfg.prefsDirectory = prefs;
+    cfg.reproducibleLoads = true;
+    {
+        tri::Engine engine(cfg);
+        ASSERT_TRUE(engine.loadBuildList(kSource / "content/build.json"));
+        ASSERT_TRUE(engine.loadSceneNow(11));
+        tri::GameObject* armed = engine.findPath("ArmedRobot");
+        ASSERT_NE(armed, nullptr);
+        armed->transform().setPosition({8, 1.5f, 6});
+        std::ostringstream out;
+        tri::bot::Timeline timeline(out, false);
+        tri::bot::NavMeshCache meshes;
+        tri::bot::PlayerBot bot(engine, {10}, timeline, meshes);
+        tri::bot::attachBot(engine, &bot);
+        bool armedFell = false;
+        for (int f = 0; f < 60 * 200 && bot.results().empty() && bot.failure().empty(); ++f) {
+            engine.runFrame(1.0 / 60);
+            // Gone (destroyed by its own life) once burnt down.
+            armedFell = armedFell || !engine.findPath("ArmedRobot");
+        }
+        tri::bot::attachBot(engine, nullptr);
+        ASSERT_EQ(bot.results().size(), 1u) << bot.failure() << "\n" << out.str();
+        EXPECT_TRUE(armedFell) << out.str();
+        EXPECT_EQ(bot.results()[0].restarts, 0) << out.str();
+        EXPECT_GE(bot.results()[0].kills, 6) << out.str();
+        EXPECT_EQ(engine.stopCount(), 0);
+    }
+    fs::remove_all(prefs);
+}
 
 }  // namespace
