@@ -453,14 +453,17 @@ BENCHMARK(BM_CompletePattern)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 // ---- 4. a crowd ------------------------------------------------------------------------
 
 // Level 6 (a street level) with N pedestrians, N/4 traffic cars on their block
-// loops and N/10 sentry posts within range of the hero, firing at him.
+// loops and N/10 sentry posts, each firing at a mark in front of it.
 std::string crowdScene(int n) {
     json level;
     std::string error;
     if (!readJsonFile(contentDir() / "levels/6.json", fileLimits::kScene, level, error)) std::abort();
     json& objects = level["objects"];
-    auto instance = [](const std::string& prefab, glm::vec3 at, float yaw) {
-        return json{{"name", prefab}, {"prefab", "../prefabs/" + prefab + ".json"},
+    // Each instance named apart: references inside a prefab are paths, which
+    // must lead to the instance's own objects.
+    int serial = 0;
+    auto instance = [&serial](const std::string& prefab, glm::vec3 at, float yaw) {
+        return json{{"name", "Crowd" + std::to_string(serial++)}, {"prefab", "../prefabs/" + prefab + ".json"},
                     {"position", {at.x, at.y, at.z}}, {"rotation", {0, yaw, 0}}};
     };
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
@@ -469,11 +472,16 @@ std::string crowdScene(int n) {
     const int cars = n / 4, carSide = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cars))));
     for (int i = 0; i < cars; ++i)  // each on its own 16 x 20 m block
         objects.push_back(instance("traffic_car", {400 + 30.0f * (i % carSide), 0, 300 + 30.0f * (i / carSide)}, 0));
-    const json targets = {"Hero/Lion/Body/Spark", "Hero/Robot/Body/Spark", "Hero/Car/Body/Cabin"};
-    for (int i = 0; i < n / 10; ++i) {  // a ring round the hero, inside the guns' range
-        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(std::max(1, n / 10));
-        const float r = 25 + static_cast<float>(i % 5);
-        json g = instance("armed_gunner", {r * std::sin(a), 0, r * std::cos(a)}, 180 + a * 57.29578f);
+    // Each post aims at a mark of its own 20 m in front of it, so the rounds of
+    // a thousand posts fly apart instead of meeting in one point; a post fires
+    // while its mark is in range, that is always.
+    const int posts = n / 10, postSide = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(1, posts)))));
+    for (int i = 0; i < posts; ++i) {
+        const glm::vec3 at{-400 + 40.0f * (i % postSide), 0, -300 - 40.0f * (i / postSide)};
+        const std::string mark = "Mark" + std::to_string(i);
+        objects.push_back(json{{"name", mark}, {"position", {at.x, 1.5f, at.z + 20}}});
+        const json targets = {mark, mark, mark};
+        json g = instance("armed_gunner", at, 0);
         g["overrides"] = {{"TowerGun", {{"LookAtt.target", targets}, {"NewShoot.target", targets}}},
                           {"Gunman/Rifle", {{"LookAtt.target", targets}, {"NewShoot1.target", targets}}}};
         objects.push_back(std::move(g));
@@ -507,6 +515,8 @@ void BM_Crowd(benchmark::State& st) {
     BulletTimer::attach(e);
     BulletTimer::seconds = 0;
     double wall = 0;
+    if (std::getenv("TRIFORM_BENCH_TRACE"))
+        std::fprintf(stderr, "window from %.6f\n", std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
     for (auto _ : st) {
         const auto t0 = Clock::now();
         e.runFrame(kFrame);
@@ -515,6 +525,7 @@ void BM_Crowd(benchmark::State& st) {
         wall += t;
         st.SetIterationTime(t);
     }
+    if (std::getenv("TRIFORM_BENCH_PAIRS")) printPairs(e);
     st.counters["bullet_share"] = wall > 0 ? BulletTimer::seconds / wall : 0;
     st.counters["objects"] = static_cast<double>(liveObjects(e));
     st.counters["stops"] = e.stopCount();
