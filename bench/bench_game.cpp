@@ -163,7 +163,9 @@ struct BotGame {
         if (!mkdtemp(t.data())) std::abort();
         prefs = t;
         EngineConfig cfg;
-        cfg.prefsDirectory = prefs;
+        // TRIFORM_BENCH_PREFS_IN_MEMORY=1: no preference file, to tell its writes
+        // (flushed to disk at the end of the frame that changed them) from the rest.
+        if (!std::getenv("TRIFORM_BENCH_PREFS_IN_MEMORY")) cfg.prefsDirectory = prefs;
         cfg.reproducibleLoads = true;
         cfg.randomSeed = 1;
         engine = std::make_unique<Engine>(cfg);
@@ -236,6 +238,7 @@ PlayStats playFirstMinute(BotGame& g) {
         const double bot = BotClock::seconds - bot0;
         const double t = secondsSince(t0) - bot;  // the game's own frame
         s.bot += bot;
+        if (!g.inLevel()) break;  // the frame that left the level builds the menu: not play
         s.frames.push_back(t);
         s.wall += t;
         if (std::getenv("TRIFORM_BENCH_PAIRS") && f % std::atoi(std::getenv("TRIFORM_BENCH_PAIRS")) == 0) printPairs(*g.engine);
@@ -337,6 +340,8 @@ struct LevelLoader {
             t0 = Clock::now();
             engine->runFrame(kFrame);
             worst = std::max(worst, secondsSince(t0));
+            if (std::getenv("TRIFORM_BENCH_TRACE"))
+                std::fprintf(stderr, "async level %d: frame %.3f ms%s\n", level, 1e3 * secondsSince(t0), load->isDone() ? " (in)" : "");
             if (load->isDone()) ++after;
             else std::this_thread::sleep_for(std::chrono::microseconds(500));  // the rest of a real frame
         }
