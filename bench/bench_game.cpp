@@ -578,12 +578,16 @@ void BM_LevelMemory(benchmark::State& st) {
 }
 BENCHMARK(BM_LevelMemory)->DenseRange(1, kLevels)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The peak resident memory of `triform demo --all` (the ten levels in order),
-// from the child's resource usage.
+// The peak resident memory of `triform demo --all` (the ten levels in order).
+// GNU time runs it and reads the child's resource usage: a child spawned from
+// this process straight away would report this process's own high-water mark,
+// which the kernel carries over into the program it starts.
 void BM_DemoPeakMemory(benchmark::State& st) {
     double peakMiB = 0, exitCode = 0;
+    const fs::path out = fs::temp_directory_path() / ("triform-bench-rss-" + std::to_string(::getpid()));
     for (auto _ : st) {
-        std::vector<std::string> args = {TRIFORM_PROGRAM, "demo", "--all", "--no-progress"};
+        std::vector<std::string> args = {"/usr/bin/time", "-q", "-f", "%M %x", "-o", out.string(),
+                                         TRIFORM_PROGRAM, "demo", "--all", "--no-progress"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -592,16 +596,22 @@ void BM_DemoPeakMemory(benchmark::State& st) {
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) std::abort();
+        const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
         int status = 0;
-        struct rusage ru {};
-        if (wait4(pid, &status, 0, &ru) != pid) std::abort();
-        peakMiB = static_cast<double>(ru.ru_maxrss) / 1024.0;  // KiB on Linux
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (rc != 0 || waitpid(pid, &status, 0) != pid) {
+            st.SkipWithError("cannot run /usr/bin/time");
+            return;
+        }
+        double kib = 0;
+        std::ifstream in(out);
+        in >> kib >> exitCode;
+        peakMiB = kib / 1024.0;
     }
-    st.counters["peak_rss_mib"] = peakMiB;
-    st.counters["exit_code"] = exitCode;
+    std::error_code ec;
+    fs::remove(out, ec);
+    if (peakMiB > 0) st.counters["peak_rss_mib"] = peakMiB;
+    st.counters["exit_code"] = exitCode;  // 0 once the bot completes all ten
 }
 BENCHMARK(BM_DemoPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
