@@ -63,6 +63,10 @@ constexpr int kMinuteFrames = 3600;  // a minute at 60 frames per second
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 
+// Tracing switches (docs/architecture.md "Benchmarks"), read once.
+const bool kTrace = std::getenv("TRIFORM_BENCH_TRACE") != nullptr;
+const int kPairsEvery = std::getenv("TRIFORM_BENCH_PAIRS") ? std::atoi(std::getenv("TRIFORM_BENCH_PAIRS")) : 0;
+
 fs::path contentDir() { return fs::path(TRIFORM_SOURCE_DIR) / "content"; }
 int buildIndexOfLevel(int level) { return level + 1; }  // 0 the intro, 1 the menu
 
@@ -241,8 +245,8 @@ PlayStats playFirstMinute(BotGame& g) {
         if (!g.inLevel()) break;  // the frame that left the level builds the menu: not play
         s.frames.push_back(t);
         s.wall += t;
-        if (std::getenv("TRIFORM_BENCH_PAIRS") && f % std::atoi(std::getenv("TRIFORM_BENCH_PAIRS")) == 0) printPairs(*g.engine);
-        if (std::getenv("TRIFORM_BENCH_TRACE") && t > 1e-3)
+        if (kPairsEvery > 0 && f % kPairsEvery == 0) printPairs(*g.engine);
+        if (kTrace && t > 1e-3)
             std::fprintf(stderr, "level %d frame %d (game %.2f s): %.2f ms, ended at %.6f\n", g.level, f,
                          g.engine->time().time - start, 1e3 * t,
                          std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
