@@ -47,6 +47,44 @@ GOALS = [
      "BM_Street/100/manual_time[per_item]", 1.5),
 ]
 
+# The shipped game (bench_game): the bot's play of each level, the level loads,
+# a completion behind a long pause, a crowd, and the game's memory.
+LEVELS = range(1, 11)
+GOALS += [(f"level {l}: 60 s of play by the bot vs 30 ms of wall time (2,000x real time)",
+           f"BM_LevelSimulation/{l}/iterations:3/manual_time[ms_per_60s]", 30.0, 1.0) for l in LEVELS]
+GOALS += [(f"level {l}: slowest frame vs the median frame",
+           f"BM_LevelSimulation/{l}/iterations:3/manual_time[worst_over_median]", 1.0, 20.0) for l in LEVELS]
+GOALS += [("load of the largest level (5) vs 5 ms", "BM_SceneLoad/5/iterations:10/manual_time", 5.0, 1.0)]
+GOALS += [(f"level {l}: longest frame of its asynchronous load vs its synchronous load",
+           f"BM_AsyncLoadWorstFrame/{l}/iterations:10/manual_time",
+           f"BM_AsyncLoadWorstFrame/{l}/iterations:10/manual_time[sync_load_ms]", 0.1) for l in LEVELS]
+GOALS += [
+    ("completing frame after a 10-minute pause vs an ordinary frame",
+     "BM_CompletePattern/iterations:3/manual_time[completing_over_ordinary]", 1.0, 2.0),
+    ("heap in use after the 10-minute pause vs before it",
+     "BM_CompletePattern/iterations:3/manual_time[heap_after_pause_ratio]", 1.0, 1.01),
+    ("crowd frame per agent: 10,000 pedestrians (+ traffic, gunners) vs 100",
+     "BM_Crowd/10000/min_time:0.500/manual_time[per_item]", "BM_Crowd/100/min_time:0.500/manual_time[per_item]", 1.5),
+    ("crowd of 10,000 pedestrians (+ 2,500 cars, 1,000 gunners): frame vs 16 ms",
+     "BM_Crowd/10000/min_time:0.500/manual_time", 16.0, 1.0),
+    ("heap bytes per scene object (a transform, no component) vs 256",
+     "BM_ObjectBytes/iterations:1[bytes_per_object]", 256.0, 1.0),
+]
+GOALS += [(f"level {l}: heap in use after 10 min of play vs after the first minute",
+           f"BM_LevelMemory/{l}/iterations:1[heap_10min_over_1min]", 1.0, 1.01) for l in LEVELS]
+GOALS += [(f"level {l}: live objects after 10 min of play vs after the first minute",
+           f"BM_LevelMemory/{l}/iterations:1[objects_10min_over_1min]", 1.0, 1.01) for l in LEVELS]
+GOALS += [("peak resident memory of `triform demo --all` vs 64 MiB",
+           "BM_DemoPeakMemory/iterations:1[peak_rss_mib]", 64.0, 1.0)]
+
+# Measures printed with the table though no goal reads them.
+REPORTED = [f"BM_LevelSimulation/{l}/iterations:3/manual_time[{c}]" for l in LEVELS
+            for c in ("bullet_share", "real_time_factor", "median_frame_us", "stops")]
+REPORTED += [f"BM_SceneLoad/{l}/iterations:10/manual_time" for l in LEVELS]
+REPORTED += [f"BM_Crowd/{n}/min_time:0.500/manual_time[bullet_share]" for n in (100, 1000, 10000)]
+REPORTED += ["BM_DemoPeakMemory/iterations:1[exit_code]"]
+REPORTED += [f"BM_LevelMemory/{l}/iterations:1[still_in_level]" for l in LEVELS]
+
 
 def measure(b, counter):
     """One measure of one benchmark run: its real time, a counter, or time per item."""
@@ -67,11 +105,15 @@ def split(ref):
 
 def refs(side):
     """The benchmark references one side of a goal reads."""
+    if isinstance(side, (int, float)):
+        return []
     return [side] if isinstance(side, str) else [r for s in side for r in refs(s)]
 
 
 def value(side, values):
     """The measured value of a side (a ratio for a pair); None if unmeasured."""
+    if isinstance(side, (int, float)):
+        return float(side)
     if isinstance(side, str):
         return values.get(side)
     a, b = (value(s, values) for s in side)
@@ -80,10 +122,9 @@ def value(side, values):
 
 def main(paths):
     wanted = {}
-    for _, num, den, _ in GOALS:
-        for ref in refs(num) + refs(den):
-            name, counter = split(ref)
-            wanted.setdefault(name, set()).add(counter)
+    for ref in [r for _, num, den, _ in GOALS for r in refs(num) + refs(den)] + REPORTED:
+        name, counter = split(ref)
+        wanted.setdefault(name, set()).add(counter)
     runs = {}
     for p in paths:
         try:
@@ -124,7 +165,8 @@ def main(paths):
         r = n / d
         ok = r <= limit
         failed += not ok
-        print(f"  {'ok' if ok else 'MISSED'} {label}: {r:.2f}x (goal <= {limit}x)")
+        measured = f"{n:.3g} vs {d:.3g}: " if isinstance(den, (int, float)) else ""
+        print(f"  {'ok' if ok else 'MISSED'} {label}: {measured}{r:.2f}x (goal <= {limit}x)")
     print()
     print(f"bench: {len(GOALS) - failed} of {len(GOALS)} goals met")
     return 1 if failed else 0

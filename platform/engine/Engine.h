@@ -351,10 +351,12 @@ private:
     std::shared_ptr<SceneDoc> asyncDoc_;
     std::vector<std::unique_ptr<GameObject>> asyncBuilt_;  // the pending load's objects once built
     bool asyncReady_ = false;  // every subsystem is prepared: the next frame switches
-    // Game-thread time an asynchronous load may take per frame before the switch:
-    // a slice can run a scheduler's quantum over it, and with that it stays near
-    // the switch frame of a 10,000-object scene (about 2 ms).
-    static constexpr std::chrono::microseconds kAsyncBuildBudget{2000};
+    // Game-thread time an asynchronous load may take per frame before the switch.
+    // A shipped level builds in 3 to 6 ms: a slice of a quarter millisecond keeps
+    // every frame behind the loading bar under a tenth of that (a level takes
+    // some 20 frames to build), and a 10,000-object scene still builds in about
+    // two seconds.
+    static constexpr std::chrono::microseconds kAsyncBuildBudget{250};
 
     std::map<std::string, int, std::less<>> stops_;
 };

@@ -2,6 +2,8 @@
 // One Bullet dynamics world set up the way the game's physics uses it. The
 // physics layer owns one; the benchmark builds a second to time Bullet alone.
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 namespace tri {
 
@@ -25,11 +27,21 @@ struct BulletWorld {
         // put back every step. Pairs found early only cost a narrow-phase test;
         // contacts, and so the notifications, still come from real touches.
         broadphase.setVelocityPrediction(1);
+        // A sphere against a box by their closed form. Bullet's default sends
+        // the pair through GJK, and a sphere deep inside a box (a shell in a
+        // fighter's 14 m walk volume) then runs the expanding-polytope search
+        // every step; the closed form answers the same contact at a fraction.
+        boxSphere.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     }
     BulletWorld(const BulletWorld&) = delete;
     BulletWorld& operator=(const BulletWorld&) = delete;
 
     btDefaultCollisionConfiguration config;
+    // The dispatcher's pool hands out blocks sized for the default algorithms.
+    static_assert(sizeof(btSphereBoxCollisionAlgorithm) <= sizeof(btConvexConvexAlgorithm));
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

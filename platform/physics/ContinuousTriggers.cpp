@@ -12,6 +12,7 @@
 // longer than its own thickness plus that. A volley of shells through thick
 // volumes costs nothing extra.
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "platform/physics/Collider.h"
@@ -33,9 +34,14 @@ struct SweepHits final : btCollisionWorld::ConvexResultCallback {
     };
     const btCollisionObject* self = nullptr;
     std::vector<Hit>* out = nullptr;
+    // Objects the sweeper already touches: a hit on them would be dropped, and
+    // sweeping against them is the costly case (a shell flying inside a
+    // fighter's walk volume runs Bullet's penetration search every step).
+    std::function<bool(const btCollisionObject*)> touching;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject != self && ConvexResultCallback::needsCollision(proxy);
+        return proxy->m_clientObject != self && ConvexResultCallback::needsCollision(proxy) &&
+               !touching(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -92,6 +98,11 @@ void PhysicsWorld::sweepFastTriggers() {
             SweepHits cb;
             cb.self = body;
             cb.out = &hits;
+            cb.touching = [this, own](const btCollisionObject* o) {
+                // One collider on the object: its pair is known without the child hit.
+                const Collider* other = o->getUserIndex() > 0 ? colliderOf(o, -1) : nullptr;
+                return other && other != own && findPair(keyOf(*own, *other)) != nullptr;
+            };
             cb.m_collisionFilterGroup = body->getBroadphaseHandle()->m_collisionFilterGroup;
             cb.m_collisionFilterMask = body->getBroadphaseHandle()->m_collisionFilterMask;
             bullet_.world.convexSweepTest(&shape, from * offset, to * offset, cb);
