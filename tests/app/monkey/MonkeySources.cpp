@@ -3,3 +3,4 @@
 #include "app/monkey/InputScript.cpp"
 #include "app/monkey/Monkey.cpp"
 #include "app/monkey/MonkeyPlayer.cpp"
+#include "app/monkey/Soak.cpp"
