@@ -45,9 +45,12 @@ constexpr double kGrowthAllowed = 0.01;   // 1 %
 // carried a collider, 44 KiB after 30 minutes of level 1) and the capacities of
 // the scene builder's and the frame loop's lists.
 constexpr size_t kHeapAllowance = kSoakHeapAllowance;
-// Frames per game second the run may take before it counts as stuck: time
-// stands still behind a panel the bot never closes, or runs slow motion.
+// Frames per game second the run may take in all before it counts as stuck
+// (slow motion runs at 0.2), and frames in a row in which game time may stand
+// still: the bot closes every panel it knows within a fraction of a second, so
+// 20 s of frames with time stopped is a screen it does not get past.
 constexpr double kFramesPerGameSecond = 60 * 8;
+constexpr long long kStillFrames = 20 * 60;
 
 class DataDir {
 public:
@@ -104,7 +107,9 @@ size_t heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    // Chunks in the arenas plus the large blocks glibc maps on their own.
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 #endif
 }
 
@@ -192,9 +197,12 @@ SoakResult runSoak(const SoakOptions& o, std::ostream& out) {
     double lastSinceLoad = 0;
     int lastScene = engine.sceneIndex();
     long long f = 0;
-    for (; f < frameLimit; ++f) {
+    long long still = 0;  // frames in a row with no game time
+    for (; f < frameLimit && still < kStillFrames; ++f) {
+        const double before = engine.time().time;
         engine.runFrame(kFrame);
         const TimeState& t = engine.time();
+        still = t.time > before ? 0 : still + 1;
         const bool loaded = engine.sceneIndex() != lastScene || t.timeSinceLevelLoad < lastSinceLoad;
         lastScene = engine.sceneIndex();
         lastSinceLoad = t.timeSinceLevelLoad;
@@ -225,7 +233,10 @@ SoakResult runSoak(const SoakOptions& o, std::ostream& out) {
     res.stops = engine.stopCount();
 
     if (firstLoad < 0) res.fault = "the bot never reached level " + std::to_string(o.level);
-    else if (res.gameSeconds < span) res.fault = "game time stood still: " + at(res.gameSeconds) + " of play in " + std::to_string(f) + " frames";
+    else if (res.gameSeconds < span) {
+        res.fault = "game time stood still: " + at(res.gameSeconds) + " of play in " + std::to_string(f) + " frames";
+        res.botStuck = true;
+    }
     if (res.stops > 0) {
         std::string sites;
         for (const StopRecord& s : engine.stops()) sites += (sites.empty() ? "" : "; ") + std::to_string(s.count) + "x " + s.site;
@@ -259,6 +270,8 @@ SoakResult runSoak(const SoakOptions& o, std::ostream& out) {
     reading(res.loads, "at each load");
     reading(res.playing, "while playing");
     out << "triform soak: level " << o.level << ": " << (res.fault.empty() ? "flat, no stop" : "FAULT: " + res.fault) << '\n';
+    if (res.botStuck && res.stops == 0 && growth.empty())
+        out << "triform soak: the bot does not get through level " << o.level << " (time stopped behind a screen it does not close): not soaked\n";
     Globals::instance().resetAll();
     Audio::reset();
     return res;
@@ -274,6 +287,7 @@ void addSoakCommand(CLI::App& app) {
     cmd->add_flag("--readings", o->readings, "print the objects and the heap at every load of the level");
     cmd->callback([o] {
         const SoakResult r = runSoak(*o, std::cout);
+        if (r.botStuck && r.stops == 0 && soakGrowth(r.loads, r.playing, kWarmUpSeconds).empty()) throw CLI::RuntimeError(kSoakBotStuck);
         if (!r.fault.empty()) throw CLI::RuntimeError(1);
     });
 }

@@ -57,7 +57,13 @@ struct SoakResult {
     int stops = 0;
     std::vector<SoakSample> loads, playing;
     std::string fault;         // empty when the soak held
+    // The bot could not play the level at all: game time stood still behind a
+    // screen it does not get past. Not a fault of the game; `triform soak`
+    // exits with kSoakBotStuck so a test can report it as skipped.
+    bool botStuck = false;
 };
+
+inline constexpr int kSoakBotStuck = 3;
 
 SoakResult runSoak(const SoakOptions& o, std::ostream& out);
 

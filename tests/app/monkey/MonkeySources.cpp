@@ -3,4 +3,3 @@
 #include "app/monkey/InputScript.cpp"
 #include "app/monkey/Monkey.cpp"
 #include "app/monkey/MonkeyPlayer.cpp"
-#include "app/monkey/Soak.cpp"
