@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -41,12 +42,13 @@ constexpr int kScreenHeight = 720;
 constexpr double kWarmUpSeconds = 60;     // the first minute of the level is not held to the rule
 constexpr double kSampleEvery = 5;        // game seconds between readings while the level plays
 constexpr double kGrowthAllowed = 0.01;   // 1 %
-// On top of that, the heap may grow by this much: tables that fill up to a
-// high-water mark over the first minutes of play without leaking, chiefly the
-// physics world's per-object table (one entry for every tracking slot that ever
-// carried a collider, 44 KiB after 30 minutes of level 1) and the capacities of
-// the scene builder's and the frame loop's lists.
 constexpr size_t kHeapAllowance = kSoakHeapAllowance;
+// The heap is judged over the second half of a run of at least this much game
+// time: the physics world's per-object table (one entry for every tracking slot
+// that ever carried a collider) fills to its high-water mark over the first ten
+// minutes or so (level 10: 300 KiB, then 4 KiB in the last 19 minutes of 30), so
+// a shorter run cannot tell that fill from a leak.
+constexpr double kHeapJudgedFrom = 10 * 60;
 // Frames per game second the run may take in all before it counts as stuck
 // (slow motion runs at 0.2), and frames in a row in which game time may stand
 // still: the bot closes every panel it knows within a fraction of a second, so
@@ -115,7 +117,7 @@ size_t heapInUse() {
 #endif
 }
 
-std::string soakGrowth(const std::vector<SoakSample>& loads, const std::vector<SoakSample>& playing, double warmUp) {
+std::string soakGrowth(const std::vector<SoakSample>& loads, const std::vector<SoakSample>& playing, double warmUp, double heapFrom) {
     std::string out;
     const auto add = [&](const std::string& s) { out += (out.empty() ? "" : "; ") + s; };
     const SoakSample* base = nullptr;
@@ -125,11 +127,23 @@ std::string soakGrowth(const std::vector<SoakSample>& loads, const std::vector<S
             base = &s;
             continue;
         }
-        if (grew(base->objects, s.objects))
+        if (grew(base->objects, s.objects)) {
             add("the level's objects at its load rose from " + std::to_string(base->objects) + " to " + std::to_string(s.objects) + " at " + at(s.gameSeconds));
-        if (grew(base->heapBytes, s.heapBytes, kHeapAllowance))
-            add("the heap at the level's load rose from " + mib(base->heapBytes) + " to " + mib(s.heapBytes) + " at " + at(s.gameSeconds));
-        if (!out.empty()) break;
+            break;
+        }
+    }
+    const SoakSample* heapBase = nullptr;
+    for (const SoakSample& s : loads) {
+        if (s.gameSeconds < heapFrom) continue;
+        if (!heapBase) {
+            heapBase = &s;
+            continue;
+        }
+        if (grew(heapBase->heapBytes, s.heapBytes, kHeapAllowance)) {
+            add("the heap at the level's load rose from " + mib(heapBase->heapBytes) + " at " + at(heapBase->gameSeconds) + " to " + mib(s.heapBytes) +
+                " at " + at(s.gameSeconds));
+            break;
+        }
     }
     size_t firstMinute = 0;
     for (const SoakSample& s : playing)
@@ -244,7 +258,9 @@ SoakResult runSoak(const SoakOptions& o, std::ostream& out) {
         for (const StopRecord& s : engine.stops()) sites += (sites.empty() ? "" : "; ") + std::to_string(s.count) + "x " + s.site;
         res.fault += (res.fault.empty() ? "" : "; ") + std::string("failure-model stops: ") + sites;
     }
-    const std::string growth = soakGrowth(res.loads, res.playing, kWarmUpSeconds);
+    const double heapFrom = span >= kHeapJudgedFrom ? span / 2 : std::numeric_limits<double>::infinity();
+    const std::string growth = soakGrowth(res.loads, res.playing, kWarmUpSeconds, heapFrom);
+    res.grew = growth;
     if (!growth.empty()) res.fault += (res.fault.empty() ? "" : "; ") + growth;
 
     // The readings: at the first minute and at the end.
@@ -271,6 +287,7 @@ SoakResult runSoak(const SoakOptions& o, std::ostream& out) {
         << " completions, " << res.giveUps << " times the bot gave up, " << res.stops << " failure-model stops\n";
     reading(res.loads, "at each load");
     reading(res.playing, "while playing");
+    if (!std::isfinite(heapFrom)) out << "  (the heap is judged only over the second half of a soak of 10 minutes or more)\n";
     out << "triform soak: level " << o.level << ": " << (res.fault.empty() ? "flat, no stop" : "FAULT: " + res.fault) << '\n';
     if (res.botStuck && res.stops == 0 && growth.empty())
         out << "triform soak: the bot does not get through level " << o.level << " (time stopped behind a screen it does not close): not soaked\n";
@@ -289,7 +306,7 @@ void addSoakCommand(CLI::App& app) {
     cmd->add_flag("--readings", o->readings, "print the objects and the heap at every load of the level");
     cmd->callback([o] {
         const SoakResult r = runSoak(*o, std::cout);
-        if (r.botStuck && r.stops == 0 && soakGrowth(r.loads, r.playing, kWarmUpSeconds).empty()) throw CLI::RuntimeError(kSoakBotStuck);
+        if (r.botStuck && r.stops == 0 && r.grew.empty()) throw CLI::RuntimeError(kSoakBotStuck);
         if (!r.fault.empty()) throw CLI::RuntimeError(1);
     });
 }

@@ -39,13 +39,14 @@ struct SoakSample {
     size_t heapBytes = 0; // bytes in use on the heap
 };
 
-// Growth beyond 1 % (and, for the heap, beyond the fixed allowance) is a fault.
-inline constexpr size_t kSoakHeapAllowance = 64 * 1024;
+// Growth beyond 1 % (and, for the heap, beyond this too) is a fault.
+inline constexpr size_t kSoakHeapAllowance = 16 * 1024;
 
 // What "flat" means, apart from the run: `loads` are the readings at each load
 // of the level, `playing` those taken every few seconds of play (both in game
-// time order). Empty when flat, else what grew and by how much.
-std::string soakGrowth(const std::vector<SoakSample>& loads, const std::vector<SoakSample>& playing, double warmUpSeconds);
+// time order); objects are judged from `warmUpSeconds`, the heap from
+// `heapFrom` (infinity: not at all). Empty when flat, else what grew and by how much.
+std::string soakGrowth(const std::vector<SoakSample>& loads, const std::vector<SoakSample>& playing, double warmUpSeconds, double heapFrom);
 
 // The heap in use now (glibc's count, or the sanitizer's under AddressSanitizer).
 size_t heapInUse();
@@ -57,6 +58,7 @@ struct SoakResult {
     int stops = 0;
     std::vector<SoakSample> loads, playing;
     std::string fault;         // empty when the soak held
+    std::string grew;          // what grew (part of the fault), empty when flat
     // The bot could not play the level at all: game time stood still behind a
     // screen it does not get past. Not a fault of the game; `triform soak`
     // exits with kSoakBotStuck so a test can report it as skipped.
