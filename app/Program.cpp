@@ -7,6 +7,8 @@
 
 #include "app/Commands.h"
 #include "app/bot/Demo.h"
+#include "app/monkey/Monkey.h"
+#include "app/monkey/Soak.h"
 #include "app/scenario/Runner.h"
 #ifdef TRIFORM_HAS_WINDOW
 #include "app/window/WindowCommand.h"
@@ -30,6 +32,8 @@ int parseAndRun(int argc, const char* const* argv) {
 #endif
     addDemoCommand(app);
     addScenesCommand(app);
+    addMonkeyCommand(app);
+    addSoakCommand(app);
     // CLI11 takes an unknown first word for a stray argument; name it instead.
     if (argc > 1 && argv[1][0] != '-') {
         std::string names;

@@ -7,14 +7,16 @@
 namespace tri::game {
 
 void EnemyRange::onTriggerEnter(Collider& other) {
-    if (!other.gameObject().compareTag(tags::Player)) return;
+    // The fighter destroys its own body when it falls and leaves this volume
+    // in the level: the hero crossing it afterwards has no one to wake.
+    if (!other.gameObject().compareTag(tags::Player) || !Enemy) return;
     Enemy->gameObject().require<AgentTraffic>().setEnabled(true);
     Enemy->play(clips::run);
     Enemy->stop(clips::idle);
 }
 
 void EnemyRange::onTriggerExit(Collider& other) {
-    if (!other.gameObject().compareTag(tags::Player)) return;
+    if (!other.gameObject().compareTag(tags::Player) || !Enemy) return;
     Enemy->gameObject().require<AgentTraffic>().setEnabled(false);
     Enemy->play(clips::idle);
     Enemy->stop(clips::run);

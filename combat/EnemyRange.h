@@ -4,6 +4,8 @@
 //
 // The designer provides `Enemy`, the fighter's clip player, whose object also
 // carries the fighter's AgentTraffic path follower; the volume is a trigger.
+// Once the fighter has fallen (its body destroyed, this volume left behind)
+// the volume does nothing.
 #include "platform/anim/Animation.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
