@@ -43,6 +43,10 @@ constexpr double kWarmUpSeconds = 60;     // the first minute of the level is no
 constexpr double kSampleEvery = 5;        // game seconds between readings while the level plays
 constexpr double kGrowthAllowed = 0.01;   // 1 %
 constexpr size_t kHeapAllowance = kSoakHeapAllowance;
+// While a level plays, the rounds in flight come and go with the fight (each
+// lives at most a few seconds): a reading taken in a hot moment of the fight may
+// hold this many more than the first minute's busiest reading without a leak.
+constexpr size_t kRoundsInFlight = 16;
 // The heap is judged over the second half of a run of at least this much game
 // time: the physics world's per-object table (one entry for every tracking slot
 // that ever carried a collider) fills to its high-water mark over the first ten
@@ -150,7 +154,7 @@ std::string soakGrowth(const std::vector<SoakSample>& loads, const std::vector<S
         if (s.gameSeconds < warmUp) firstMinute = std::max(firstMinute, s.objects);
     if (firstMinute > 0)
         for (const SoakSample& s : playing)
-            if (s.gameSeconds >= warmUp && grew(firstMinute, s.objects)) {
+            if (s.gameSeconds >= warmUp && grew(firstMinute, s.objects, kRoundsInFlight)) {
                 add("the live objects rose from " + std::to_string(firstMinute) + " (the most in the first minute) to " + std::to_string(s.objects) +
                     " at " + at(s.gameSeconds));
                 break;
