@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "tests/app/RunProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -25,26 +26,8 @@ namespace {
 const fs::path kSource = TRIFORM_SOURCE_DIR;
 const std::string kTwoScenes = (kSource / "tests/app/window/fixture/build.json").string();
 
-struct Ran {
-    int code = -1;
-    std::string out;  // standard output and standard error together
-};
-
-// Runs the program in-process with its output captured.
-Ran runTriform(std::vector<std::string> args) {
-    args.insert(args.begin(), "triform");
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream captured;
-    auto* oldOut = std::cout.rdbuf(captured.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(captured.rdbuf());
-    Ran r;
-    r.code = tri::app::runProgram(static_cast<int>(argv.size()), argv.data());
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    r.out = captured.str();
-    return r;
-}
+using tri::test::Ran;
+using tri::test::runTriform;
 
 class Program : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "tests/app/RunProgram.h"
 #include "app/bot/Demo.h"
 #include "app/bot/NavMesh.h"
 #include "app/bot/PlayerBot.h"
@@ -30,25 +31,8 @@ namespace {
 
 const fs::path kSource = TRIFORM_SOURCE_DIR;
 
-struct Ran {
-    int code = -1;
-    std::string out;
-};
-
-Ran runTriform(std::vector<std::string> args) {
-    args.insert(args.begin(), "triform");
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream captured;
-    auto* oldOut = std::cout.rdbuf(captured.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(captured.rdbuf());
-    Ran r;
-    r.code = tri::app::runProgram(static_cast<int>(argv.size()), argv.data());
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    r.out = captured.str();
-    return r;
-}
+using tri::test::Ran;
+using tri::test::runTriform;
 
 // Whether a point lies inside the building of box.json (8 m square turned 45°
 // about y, at the origin), grown by `margin`.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Program.h"
+#include "tests/app/RunProgram.h"
 #include "app/monkey/Monkey.h"
 
 namespace fs = std::filesystem;
@@ -21,25 +22,8 @@ namespace {
 
 const fs::path kSource = TRIFORM_SOURCE_DIR;
 
-struct Ran {
-    int code = -1;
-    std::string out;
-};
-
-Ran runTriform(std::vector<std::string> args) {
-    args.insert(args.begin(), "triform");
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream captured;
-    auto* oldOut = std::cout.rdbuf(captured.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(captured.rdbuf());
-    Ran r;
-    r.code = tri::app::runProgram(static_cast<int>(argv.size()), argv.data());
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-    r.out = captured.str();
-    return r;
-}
+using tri::test::Ran;
+using tri::test::runTriform;
 
 class TempDir {
 public:
