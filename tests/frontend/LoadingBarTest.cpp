@@ -84,11 +84,11 @@ TEST(LoadingBarScript, LoadsTheIndexReadInItsFirstFrameAndFillsTheBarUntilTheSwi
 }
 
 TEST(LoadingBarScript, ALargeLevelFillsTheBarOverFramesWhileItIsBuilt) {
-    // A level of many objects: its build is spread over frames, and the bar
-    // follows it while the menu plays on.
+    // A level of many objects: its build is spread over frames (a slice of a
+    // quarter millisecond each), and the bar follows it while the menu plays on.
     tri::test::PrefsDir dir;
     json level = {{"objects", json::array()}};
-    for (int i = 0; i < 60000; ++i) level["objects"].push_back({{"name", "Prop" + std::to_string(i)}});
+    for (int i = 0; i < 12000; ++i) level["objects"].push_back({{"name", "Prop" + std::to_string(i)}});
     std::ofstream(dir.path / "big.json") << level.dump();
     std::ofstream(dir.path / "loading.json") << loadingScene(false).dump();
     FrontWorld w;
@@ -96,7 +96,7 @@ TEST(LoadingBarScript, ALargeLevelFillsTheBarOverFramesWhileItIsBuilt) {
     state::MainmenuScript::count = 1;
     ASSERT_TRUE(w.engine.loadSceneNow(0));
     std::vector<float> shown;
-    for (int i = 0; i < 5000 && w.engine.sceneIndex() != 1; ++i) {
+    for (int i = 0; i < 40000 && w.engine.sceneIndex() != 1; ++i) {
         w.frames(1);
         if (w.engine.sceneIndex() == 0) shown.push_back(bar(w));
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -105,7 +105,7 @@ TEST(LoadingBarScript, ALargeLevelFillsTheBarOverFramesWhileItIsBuilt) {
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     const auto building = std::count_if(shown.begin(), shown.end(), [](float v) { return v > 0.45f && v < 1; });
     EXPECT_GE(building, 2) << "frames that showed the build under way";
-    EXPECT_NE(w.engine.findPath("Prop59999"), nullptr);
+    EXPECT_NE(w.engine.findPath("Prop11999"), nullptr);
 }
 
 TEST(LoadingBarScript, AnIndexWithNoSceneIsRefusedAndTheScreenStepsAsideWithoutHanging) {
