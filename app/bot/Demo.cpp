@@ -1,4 +1,5 @@
 // `triform demo` and `triform scenes`.
+#include "app/FreshDataDir.h"
 #include "app/bot/Demo.h"
 
 #include <CLI/CLI.hpp>
@@ -33,23 +34,6 @@ constexpr double kFrontEndSeconds = 120;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 
-// A fresh install: an empty data directory of the run's own, removed after it.
-class TempDataDir {
-public:
-    TempDataDir() {
-        std::string t = (fs::temp_directory_path() / "triform-bot-XXXXXX").string();
-        if (mkdtemp(t.data())) path_ = t;
-    }
-    ~TempDataDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 }  // namespace
 
 void addGameOptions(CLI::App& cmd, GameOptions& o, const std::string& prefsDefault) {
@@ -74,7 +58,7 @@ int runDemo(const DemoOptions& o, std::ostream& out) {
         for (int i = 1; i <= kLevels; ++i) levels.push_back(i);
     else
         levels.push_back(o.level);
-    TempDataDir fresh;
+    FreshDataDir fresh("triform-bot");
     EngineConfig cfg;
     if (o.game.prefs.empty() && fresh.path().empty()) {
         diagnostic("cannot make a temporary data directory for a fresh install");

@@ -1,4 +1,5 @@
 // `triform monkey`.
+#include "app/FreshDataDir.h"
 #include "app/monkey/Monkey.h"
 
 #include <CLI/CLI.hpp>
@@ -39,23 +40,6 @@ constexpr int kScreenHeight = 720;
 // The time scales the game's scripts set: play, the two slow-motion moments, stopped.
 constexpr float kTimeScales[] = {0.0f, 0.2f, 0.3f, 1.0f};
 constexpr float kTimeScaleTolerance = 1e-6f;
-
-// A fresh install: an empty data directory of the run's own, removed after it.
-class FreshDataDir {
-public:
-    FreshDataDir() {
-        std::string t = (fs::temp_directory_path() / "triform-monkey-XXXXXX").string();
-        if (mkdtemp(t.data())) path_ = t;
-    }
-    ~FreshDataDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The build list the game starts from, as launch() finds it, made absolute so
 // the scenario plays from anywhere.
@@ -284,7 +268,7 @@ private:
 
     const MonkeyOptions& o_;
     std::ostream& out_;
-    FreshDataDir fresh_;
+    FreshDataDir fresh_{"triform-monkey"};
     MonkeyPlayer monkey_;
     InputScript script_;
     std::unique_ptr<Engine> engine_;

@@ -1,4 +1,5 @@
 // `triform soak`.
+#include "app/FreshDataDir.h"
 #include "app/monkey/Soak.h"
 
 #include <CLI/CLI.hpp>
@@ -59,22 +60,6 @@ constexpr double kHeapJudgedFrom = 10 * 60;
 // 20 s of frames with time stopped is a screen it does not get past.
 constexpr double kFramesPerGameSecond = 60 * 8;
 constexpr long long kStillFrames = 20 * 60;
-
-class DataDir {
-public:
-    DataDir() {
-        std::string t = (fs::temp_directory_path() / "triform-soak-XXXXXX").string();
-        if (mkdtemp(t.data())) path_ = t;
-    }
-    ~DataDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // A reading of the game's memory. The sound record (Audio::log, kept for
 // tests and the window's sound, at most Audio::kLogCapacity events) fills up
@@ -164,7 +149,7 @@ std::string soakGrowth(const std::vector<SoakSample>& loads, const std::vector<S
 
 SoakResult runSoak(const SoakOptions& o, std::ostream& out) {
     SoakResult res;
-    DataDir data;
+    FreshDataDir data("triform-soak");
     if (data.path().empty()) {
         res.fault = "cannot make a temporary data directory";
         return res;

@@ -19,59 +19,18 @@
 
 #include <stb/stb_image.h>  // the implementation is in WindowPlayerTest.cpp
 
-extern char** environ;
+#include "tests/app/window/WindowProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path sourceDir() {
-    const char* env = std::getenv("TRIFORM_SOURCE_DIR");
-    return env ? fs::path(env) : fs::path(TRIFORM_SOURCE_DIR);
-}
+using tri::test::window::onPath;
+using tri::test::window::run;
+using tri::test::window::sourceDir;
+using tri::test::window::windowEnvironment;
 
-fs::path program() {
-    if (const char* env = std::getenv("TRIFORM_BIN")) return env;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "triform";
-}
-
-bool onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((fs::path(dirs.substr(start, end - start)) / name).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Runs a program found on PATH, its output to `output`; its exit status or -1.
-// Leak checking is off for it: the GL drivers keep allocations to the end.
-int run(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<std::string> env;
-    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("ASAN_OPTIONS=", 0) == 0) asan = entry + ":detect_leaks=0";
-        else env.push_back(entry);
-    }
-    env.push_back(asan);
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (err != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+fs::path program() { return tri::test::window::builtProgram("triform"); }
 
 struct Picture {
     int width = 0, height = 0;

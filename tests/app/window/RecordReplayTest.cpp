@@ -21,60 +21,20 @@
 
 #include <stb/stb_image.h>  // the implementation is in WindowPlayerTest.cpp
 
-extern char** environ;
+#include "tests/app/window/WindowProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path sourceDir() {
-    const char* env = std::getenv("TRIFORM_SOURCE_DIR");
-    return env ? fs::path(env) : fs::path(TRIFORM_SOURCE_DIR);
-}
+using tri::test::window::onPath;
+using tri::test::window::run;
+using tri::test::window::sourceDir;
+using tri::test::window::windowEnvironment;
 
 // The test build of the program (it has the fixture scripts the countdown
-// scene is made of): beside $TRIFORM_BIN, else in app/ of this build.
-fs::path program() {
-    if (const char* env = std::getenv("TRIFORM_BIN")) return fs::path(env).parent_path() / "triform_test";
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "triform_test";
-}
-
-bool onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
-    return false;
-}
-
-// Runs a program with its standard output in `output`; its exit status, or -1.
-// The GL drivers keep allocations to the end of the process, which a
-// sanitizer build would report as leaks of ours.
-int run(const std::vector<std::string>& args, const fs::path& output) {
-    std::vector<std::string> env;
-    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("ASAN_OPTIONS=", 0) == 0) asan = entry + ":detect_leaks=0";
-        else env.push_back(entry);
-    }
-    env.push_back(asan);
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+// scene is made of).
+fs::path program() { return tri::test::window::builtProgram("triform_test"); }
 
 std::string read(const fs::path& f) {
     std::ifstream in(f);

@@ -28,7 +28,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-extern char** environ;
+#include "tests/app/window/WindowProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -54,70 +54,13 @@ struct Picture {
     }
 };
 
-fs::path sourceDir() {
-    const char* env = std::getenv("TRIFORM_SOURCE_DIR");
-    return env ? fs::path(env) : fs::path(TRIFORM_SOURCE_DIR);
-}
+using tri::test::window::onPath;
+using tri::test::window::run;
+using tri::test::window::sourceDir;
+using tri::test::window::windowEnvironment;
 
-// The built program: $TRIFORM_BIN, else app/triform beside this test's tests/ folder.
-fs::path program() {
-    if (const char* env = std::getenv("TRIFORM_BIN")) return env;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "triform";
-}
-
-bool onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string dirs = path;
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// This process's environment for a window run. The GL drivers and the system
-// bus library SDL loads keep allocations until the process ends, which a
-// sanitizer build would report as leaks of ours; leak checking stays on for
-// every other test of the program.
-std::vector<std::string> windowEnvironment() {
-    std::vector<std::string> env;
-    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
-            asan = entry + ":detect_leaks=0";
-        else
-            env.push_back(entry);
-    }
-    env.push_back(asan);
-    return env;
-}
-
-// Runs a program (found on PATH) with its standard output sent to a file (by
-// default discarded); its exit status, or -1 when it could not start or did
-// not exit normally.
-int run(const std::vector<std::string>& args, const fs::path& output = "/dev/null",
-        const std::vector<std::string>& environment = windowEnvironment()) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+// The built program.
+fs::path program() { return tri::test::window::builtProgram("triform"); }
 
 // `triform window ARGS` on a virtual screen, cut off after two minutes. Test
 // programs run side by side; each starts its search for a free display at a
