@@ -1,4 +1,5 @@
 #include "combat/EnemyShoot.h"
+#include "combat/Holders.h"
 
 #include "combat/EnemyBulletShot.h"
 #include "core/GameState.h"
@@ -7,7 +8,7 @@
 
 namespace tri::game {
 
-void EnemyShoot::start() { EnemyBullet = engine().find(holders::EnemyBullet); }
+void EnemyShoot::start() { EnemyBullet = findHolder(engine(), holders::EnemyBullet); }
 
 void EnemyShoot::update() {
     // Every run of "Sho" waits the same second and the first to finish ends the

@@ -1,4 +1,5 @@
 #include "combat/EnemyShoot1.h"
+#include "combat/Holders.h"
 
 #include "combat/EnemyBulletShot.h"
 #include "core/Names.h"
@@ -7,7 +8,7 @@
 namespace tri::game {
 
 void EnemyShoot1::start() {
-    EnemyBullet = engine().find(holders::EnemyBullet);
+    EnemyBullet = findHolder(engine(), holders::EnemyBullet);
     invokeRepeating(&EnemyShoot1::Fire, kFireDelay, kFirePeriod);
 }
 

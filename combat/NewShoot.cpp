@@ -1,4 +1,5 @@
 #include "combat/NewShoot.h"
+#include "combat/Holders.h"
 
 #include <glm/glm.hpp>
 
@@ -10,7 +11,7 @@
 namespace tri::game {
 
 void NewShoot::start() {
-    EnemyBullet = engine().find(holders::EnemyBullet);
+    EnemyBullet = findHolder(engine(), holders::EnemyBullet);
     Targetplayer = target[state::MainmenuScript::DoziDoRurizINT];
     state::BasicAI2::deathbool = false;
 }

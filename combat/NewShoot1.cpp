@@ -1,4 +1,5 @@
 #include "combat/NewShoot1.h"
+#include "combat/Holders.h"
 
 #include <glm/glm.hpp>
 
@@ -11,7 +12,7 @@
 namespace tri::game {
 
 void NewShoot1::start() {
-    EnemyBullet = engine().find(holders::EnemyBullet);
+    EnemyBullet = findHolder(engine(), holders::EnemyBullet);
     Targetplayer = target[state::MainmenuScript::DoziDoRurizINT];
 }
 

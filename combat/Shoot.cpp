@@ -1,4 +1,5 @@
 #include "combat/Shoot.h"
+#include "combat/Holders.h"
 
 #include "combat/ChargeBar.h"
 #include "core/Names.h"
@@ -8,7 +9,7 @@ namespace tri::game {
 
 void Shoot::start() {
     filling->setFillAmount(1);
-    Bulletss = engine().find(holders::BulletsPrefabs);
+    Bulletss = findHolder(engine(), holders::BulletsPrefabs);
 }
 
 void Shoot::update() {

@@ -1,4 +1,5 @@
 #include "combat/TankShooting.h"
+#include "combat/Holders.h"
 
 #include "core/Form.h"
 #include "core/GameState.h"
@@ -9,7 +10,7 @@ namespace tri::game {
 
 void TankShooting::start() {
     state::TankShooting::whengameover = false;
-    Bulletss = engine().find(holders::BulletsPrefabs);
+    Bulletss = findHolder(engine(), holders::BulletsPrefabs);
 }
 
 void TankShooting::onEnable() { m_CurrentLaunchForce = m_MinLaunchForce; }

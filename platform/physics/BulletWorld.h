@@ -15,6 +15,29 @@ constexpr int kMovingGroup = 1 << 7;
 constexpr int kAllGroups = kStaticGroup | kMovingGroup;
 constexpr float kDefaultGravity = -9.81f;
 
+// Marks (in the object's second user index) a collider without a body whose
+// bounds the physics world refreshes itself, the moment it moves it: static
+// colliders, those a script moves, characters.
+constexpr int kOwnBounds = 1;
+
+// Bullet's step refreshes the bounds of every active object, and a collider a
+// script moves is active. Those marked kOwnBounds had theirs refreshed by the
+// flush when they moved, so the step leaves them alone: a street of cars is not
+// put through the broadphase twice a step (each time its box, its leaf and the
+// neighbours in its stage list), nor a car that stood still through it once.
+// Bodies (and the triggers that ride along with them) are still refreshed here.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getUserIndex2() == kOwnBounds) continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+
 struct BulletWorld {
     BulletWorld() {
         world.setGravity(btVector3(0, kDefaultGravity, 0));
@@ -45,7 +68,7 @@ struct BulletWorld {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
 }  // namespace tri

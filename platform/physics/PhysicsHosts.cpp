@@ -157,6 +157,8 @@ void PhysicsWorld::addToBullet(Host& h, int group, int mask) {
     // A host of one collider keeps that collider's id on the Bullet object, so
     // the contact callbacks find it without reading the host (see colliderOf).
     h.object->setUserIndex(h.colliders.size() == 1 && h.colliders[0] ? static_cast<int>(h.colliders[0]->id_) : -1);
+    // Bounds refreshed by the flush when it moves them (see DynamicsWorld).
+    if (h.kind == Host::Kind::Static || h.kind == Host::Kind::Character) h.object->setUserIndex2(kOwnBounds);
     if (auto* rb = btRigidBody::upcast(h.object.get()))
         bullet_.world.addRigidBody(rb, group, mask);
     else
@@ -683,6 +685,7 @@ void PhysicsWorld::promoteToMoving(Host& h) {
     h.object->setCollisionFlags((h.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                 btCollisionObject::CF_KINEMATIC_OBJECT);
     h.moving = true;
+    h.object->setUserIndex2(kOwnBounds);  // updateHostPose refreshes its bounds as it moves
     bullet_.world.addCollisionObject(h.object.get(), kMovingGroup, kAllGroups);
     h.object->setActivationState(DISABLE_DEACTIVATION);
 }

@@ -55,6 +55,35 @@ TEST_F(PhysicsTest, ScriptMovedTriggerReportsAgainstStaticCollider) {
     EXPECT_EQ(hideoutListener.log, (std::vector<std::string>{"enter:ChaseCar", "exit:ChaseCar"}));
 }
 
+// A car without a body driven by a script and then parked: its bounds follow
+// it however long it stands (the step leaves them to the flush that moved it),
+// so a pedestrian's kinematic trigger walking into it where it stopped enters
+// it, and a ray finds it there and no longer where it came from.
+TEST_F(PhysicsTest, AParkedBodilessCarIsFoundWhereItStopped) {
+    GameObject& car = staticBox("Car", {0, 1, 0}, {2, 1.5f, 4});
+    GameObject& walker = object("Walker", {12, 1, 20});
+    box(walker, {0.6f, 1.8f, 0.6f}, true);
+    body(walker, 1, false).setKinematic(true);
+    Listener& walkerListener = listen(walker);
+    steps(2);
+    for (int i = 0; i < 50; ++i) {  // 10 m along x, then parked for a second
+        car.transform().translate({0.2f, 0, 0}, Space::World);
+        steps(1);
+    }
+    car.transform().translate({0, 0, 20}, Space::World);  // one jump, then it stands
+    steps(50);
+    EXPECT_FALSE(Physics::raycast(engine, {0, 1, -10}, {0, 0, 1}, 20).has_value());
+    for (int i = 0; i < 40 && walkerListener.enters == 0; ++i) {  // the walker comes over to it
+        walker.transform().translate({-0.05f, 0, 0}, Space::World);
+        steps(1);
+    }
+    EXPECT_EQ(walkerListener.log, (std::vector<std::string>{"enter:Car"}));
+    const auto hit = Physics::raycast(engine, {10, 1, 10}, {0, 0, 1}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->collider->gameObject(), &car);
+    EXPECT_NEAR(hit->point.z, 18, 0.05f);
+}
+
 // A static collider carried into a static trigger and left there enters it
 // however it got there: walked in, moved once before, or put there by one jump
 // the first time a script moves it.
