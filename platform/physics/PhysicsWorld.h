@@ -266,6 +266,9 @@ private:
     static ShapeKey keyOf(const Desc& d);  // d: a Collider::ShapeDesc
     bool shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr<btCollisionShape>& out);
     btTransform framePose(const GameObject& o, bool& ok) const;
+    // Whether a query's result callback could keep anything of `o` (see
+    // PhysicsQueries.cpp): false skips its narrow phase.
+    bool queryMayFind(const btCollisionObject& o, LayerMask mask, bool withTriggers) const;
     void contactQuery(btCollisionObject& probe, LayerMask mask, QueryTriggers triggers,
                       const std::function<void(Collider&)>& hit);
 
