@@ -38,6 +38,7 @@
 #include "app/bot/Timeline.h"
 #include "core/GameState.h"
 #include "core/Names.h"
+#include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -560,25 +561,52 @@ void BM_ObjectBytes(benchmark::State& st) {
 }
 BENCHMARK(BM_ObjectBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A level played by the bot for 10 minutes (36,000 frames at 60 per second):
-// the live objects and the heap in use at the end against after the first
-// minute. A level the bot completes is left for the menu as a player would.
+// A level played by the bot for 10 minutes of game time (36,000 frames at 60
+// per second), again and again as a player replays it: each time the bot
+// completes it, it goes on through the menu to the same level. The live
+// objects and the heap in use are read at the level's loads, where a scene
+// holds no round in flight: the first load after the first minute against the
+// last one before the tenth. The sound record (kept for tests and the window,
+// a bounded list that fills over the first minutes by design) is emptied
+// before each reading, as the soak does: what is read is the game's memory.
 void BM_LevelMemory(benchmark::State& st) {
     const int level = static_cast<int>(st.range(0));
-    double heapRatio = 0, objectRatio = 0, stillIn = 0;
+    constexpr int kReplays = 200;  // more than ten minutes' worth
+    constexpr double kFirstMinute = 60, kTenMinutes = 600;
+    double heapRatio = 0, objectRatio = 0, loads = 0;
     for (auto _ : st) {
         BotGame g(level);
+        g.player = std::make_unique<bot::PlayerBot>(*g.engine, std::vector<int>(kReplays, level), *g.timeline, meshCache());
+        bot::attachBot(*g.engine, g.player.get());
         g.reachLevel();
-        g.engine->runFrames(kMinuteFrames);
-        const size_t heap1 = heapInUse(), objects1 = liveObjects(*g.engine);
-        g.engine->runFrames(9 * kMinuteFrames);
-        heapRatio = static_cast<double>(heapInUse()) / static_cast<double>(heap1);
-        objectRatio = static_cast<double>(liveObjects(*g.engine)) / static_cast<double>(objects1);
-        stillIn = g.inLevel();
+        const double start = g.engine->time().time;
+        size_t heap1 = 0, objects1 = 0, heap10 = 0, objects10 = 0;
+        int lastScene = g.engine->sceneIndex();
+        double lastSinceLoad = g.engine->time().timeSinceLevelLoad;
+        loads = 0;
+        while (g.engine->time().time - start < kTenMinutes && !g.player->done() && g.player->failure().empty()) {
+            g.engine->runFrame(kFrame);
+            const TimeState& t = g.engine->time();
+            const bool loaded = g.engine->sceneIndex() != lastScene || t.timeSinceLevelLoad < lastSinceLoad;
+            lastScene = g.engine->sceneIndex();
+            lastSinceLoad = t.timeSinceLevelLoad;
+            if (!loaded || lastScene != buildIndexOfLevel(level) || t.time - start < kFirstMinute) continue;
+            ++loads;
+            Audio::clearLog();
+            const size_t heap = heapInUse(), objects = liveObjects(*g.engine);
+            if (heap1 == 0) {
+                heap1 = heap;
+                objects1 = objects;
+            }
+            heap10 = heap;
+            objects10 = objects;
+        }
+        heapRatio = heap1 ? static_cast<double>(heap10) / static_cast<double>(heap1) : 0;
+        objectRatio = objects1 ? static_cast<double>(objects10) / static_cast<double>(objects1) : 0;
     }
     st.counters["heap_10min_over_1min"] = heapRatio;
     st.counters["objects_10min_over_1min"] = objectRatio;
-    st.counters["still_in_level"] = stillIn;
+    st.counters["loads_read"] = loads;  // 0: the level was never loaded again after its first minute
 }
 BENCHMARK(BM_LevelMemory)->DenseRange(1, kLevels)->Iterations(1)->Unit(benchmark::kMillisecond);
 
