@@ -565,8 +565,8 @@ BENCHMARK(BM_ObjectBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 // per second), again and again as a player replays it: each time the bot
 // completes it, it goes on through the menu to the same level. The live
 // objects and the heap in use are read at the level's loads, where a scene
-// holds no round in flight: the first load after the first minute against the
-// last one before the tenth. The sound record (kept for tests and the window,
+// holds no round in flight: those just after the first minute against those
+// just before the tenth. The sound record (kept for tests and the window,
 // a bounded list that fills over the first minutes by design) is emptied
 // before each reading, as the soak does: what is read is the game's memory.
 void BM_LevelMemory(benchmark::State& st) {
@@ -580,10 +580,13 @@ void BM_LevelMemory(benchmark::State& st) {
         bot::attachBot(*g.engine, g.player.get());
         g.reachLevel();
         const double start = g.engine->time().time;
-        size_t heap1 = 0, objects1 = 0, heap10 = 0, objects10 = 0;
+        // The most of the first two loads after the first minute against the
+        // most of the last two: some levels' loads alternate between two heap
+        // levels (level 3: 70 KB apart, each flat over the ten minutes).
+        std::vector<std::pair<size_t, size_t>> readings;  // heap, objects
+        readings.reserve(1024);
         int lastScene = g.engine->sceneIndex();
         double lastSinceLoad = g.engine->time().timeSinceLevelLoad;
-        loads = 0;
         while (g.engine->time().time - start < kTenMinutes && !g.player->done() && g.player->failure().empty()) {
             g.engine->runFrame(kFrame);
             const TimeState& t = g.engine->time();
@@ -591,15 +594,23 @@ void BM_LevelMemory(benchmark::State& st) {
             lastScene = g.engine->sceneIndex();
             lastSinceLoad = t.timeSinceLevelLoad;
             if (!loaded || lastScene != buildIndexOfLevel(level) || t.time - start < kFirstMinute) continue;
-            ++loads;
             Audio::clearLog();
             const size_t heap = heapInUse(), objects = liveObjects(*g.engine);
-            if (heap1 == 0) {
-                heap1 = heap;
-                objects1 = objects;
+            if (kTrace)
+                std::fprintf(stderr, "level %d load at %.0f s: %zu objects, heap %zu bytes\n", level, t.time - start, objects, heap);
+            if (readings.size() < readings.capacity()) readings.emplace_back(heap, objects);
+        }
+        loads = static_cast<double>(readings.size());
+        size_t heap1 = 0, objects1 = 0, heap10 = 0, objects10 = 0;
+        for (size_t i = 0; i < readings.size(); ++i) {
+            if (i < 2) {
+                heap1 = std::max(heap1, readings[i].first);
+                objects1 = std::max(objects1, readings[i].second);
             }
-            heap10 = heap;
-            objects10 = objects;
+            if (i + 2 >= readings.size()) {
+                heap10 = std::max(heap10, readings[i].first);
+                objects10 = std::max(objects10, readings[i].second);
+            }
         }
         heapRatio = heap1 ? static_cast<double>(heap10) / static_cast<double>(heap1) : 0;
         objectRatio = objects1 ? static_cast<double>(objects10) / static_cast<double>(objects1) : 0;
