@@ -38,6 +38,7 @@
 #include "app/bot/Timeline.h"
 #include "core/GameState.h"
 #include "core/Names.h"
+#include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -560,25 +561,63 @@ void BM_ObjectBytes(benchmark::State& st) {
 }
 BENCHMARK(BM_ObjectBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A level played by the bot for 10 minutes (36,000 frames at 60 per second):
-// the live objects and the heap in use at the end against after the first
-// minute. A level the bot completes is left for the menu as a player would.
+// A level played by the bot for 10 minutes of game time (36,000 frames at 60
+// per second), again and again as a player replays it: each time the bot
+// completes it, it goes on through the menu to the same level. The live
+// objects and the heap in use are read at the level's loads, where a scene
+// holds no round in flight: those just after the first minute against those
+// just before the tenth. The sound record (kept for tests and the window,
+// a bounded list that fills over the first minutes by design) is emptied
+// before each reading, as the soak does: what is read is the game's memory.
 void BM_LevelMemory(benchmark::State& st) {
     const int level = static_cast<int>(st.range(0));
-    double heapRatio = 0, objectRatio = 0, stillIn = 0;
+    constexpr int kReplays = 200;  // more than ten minutes' worth
+    constexpr double kFirstMinute = 60, kTenMinutes = 600;
+    double heapRatio = 0, objectRatio = 0, loads = 0;
     for (auto _ : st) {
         BotGame g(level);
+        g.player = std::make_unique<bot::PlayerBot>(*g.engine, std::vector<int>(kReplays, level), *g.timeline, meshCache());
+        bot::attachBot(*g.engine, g.player.get());
         g.reachLevel();
-        g.engine->runFrames(kMinuteFrames);
-        const size_t heap1 = heapInUse(), objects1 = liveObjects(*g.engine);
-        g.engine->runFrames(9 * kMinuteFrames);
-        heapRatio = static_cast<double>(heapInUse()) / static_cast<double>(heap1);
-        objectRatio = static_cast<double>(liveObjects(*g.engine)) / static_cast<double>(objects1);
-        stillIn = g.inLevel();
+        const double start = g.engine->time().time;
+        // The most of the first two loads after the first minute against the
+        // most of the last two: some levels' loads alternate between two heap
+        // levels (level 3: 70 KB apart, each flat over the ten minutes).
+        std::vector<std::pair<size_t, size_t>> readings;  // heap, objects
+        readings.reserve(1024);
+        int lastScene = g.engine->sceneIndex();
+        double lastSinceLoad = g.engine->time().timeSinceLevelLoad;
+        while (g.engine->time().time - start < kTenMinutes && !g.player->done() && g.player->failure().empty()) {
+            g.engine->runFrame(kFrame);
+            const TimeState& t = g.engine->time();
+            const bool loaded = g.engine->sceneIndex() != lastScene || t.timeSinceLevelLoad < lastSinceLoad;
+            lastScene = g.engine->sceneIndex();
+            lastSinceLoad = t.timeSinceLevelLoad;
+            if (!loaded || lastScene != buildIndexOfLevel(level) || t.time - start < kFirstMinute) continue;
+            Audio::clearLog();
+            const size_t heap = heapInUse(), objects = liveObjects(*g.engine);
+            if (kTrace)
+                std::fprintf(stderr, "level %d load at %.0f s: %zu objects, heap %zu bytes\n", level, t.time - start, objects, heap);
+            if (readings.size() < readings.capacity()) readings.emplace_back(heap, objects);
+        }
+        loads = static_cast<double>(readings.size());
+        size_t heap1 = 0, objects1 = 0, heap10 = 0, objects10 = 0;
+        for (size_t i = 0; i < readings.size(); ++i) {
+            if (i < 2) {
+                heap1 = std::max(heap1, readings[i].first);
+                objects1 = std::max(objects1, readings[i].second);
+            }
+            if (i + 2 >= readings.size()) {
+                heap10 = std::max(heap10, readings[i].first);
+                objects10 = std::max(objects10, readings[i].second);
+            }
+        }
+        heapRatio = heap1 ? static_cast<double>(heap10) / static_cast<double>(heap1) : 0;
+        objectRatio = objects1 ? static_cast<double>(objects10) / static_cast<double>(objects1) : 0;
     }
     st.counters["heap_10min_over_1min"] = heapRatio;
     st.counters["objects_10min_over_1min"] = objectRatio;
-    st.counters["still_in_level"] = stillIn;
+    st.counters["loads_read"] = loads;  // 0: the level was never loaded again after its first minute
 }
 BENCHMARK(BM_LevelMemory)->DenseRange(1, kLevels)->Iterations(1)->Unit(benchmark::kMillisecond);
 

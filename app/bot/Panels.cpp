@@ -19,8 +19,9 @@ bool isCard(const Widget& w) {
 
 }  // namespace
 
-std::vector<const GameObject*> panelsShown(const Engine& engine) {
-    const std::vector<Widget*> order = UiSystem::of(engine).drawOrder();
+std::vector<const GameObject*> panelsShown(const Engine& engine) { return panelsShown(UiSystem::of(engine).drawOrder()); }
+
+std::vector<const GameObject*> panelsShown(const std::vector<Widget*>& order) {
     std::vector<const GameObject*> out;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (!isCard(**it)) continue;

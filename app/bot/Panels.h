@@ -11,11 +11,14 @@
 namespace tri {
 class Engine;
 class GameObject;
+class Widget;
 }  // namespace tri
 
 namespace tri::bot {
 
 // The panels drawn now, topmost first (by the draw order of their cards).
 std::vector<const GameObject*> panelsShown(const Engine& engine);
+// The same from a draw order already taken (UiSystem::drawOrder).
+std::vector<const GameObject*> panelsShown(const std::vector<Widget*>& drawOrder);
 
 }  // namespace tri::bot

@@ -8,6 +8,7 @@
 #include "app/bot/Panels.h"
 #include "app/bot/Timeline.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/TypeInfo.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UiSystem.h"
@@ -84,7 +85,10 @@ bool PlayerBot::pressable(const std::string& path, bool needsButton) const {
     if (!at) return false;
     // Only what a finger would reach: the widget on top there must be this one
     // (or a part of it), not a panel or a lock over it.
-    const Widget* top = ui.widgetAt(*at);
+    const Widget* top = nullptr;  // as UiSystem::widgetAt, on the order taken once this phase
+    const std::vector<Widget*>& order = drawOrder();
+    for (auto it = order.rbegin(); it != order.rend() && !top; ++it)
+        if ((*it)->raycastTarget && (*it)->hitTest(*at)) top = *it;
     const GameObject* target = engine_.findPath(path);
 
     for (const GameObject* o = top ? &top->gameObject() : nullptr; o; o = o->parent())
@@ -181,6 +185,14 @@ void PlayerBot::releaseKnob() {
 
 // ---- reading the scene ----
 
+const std::vector<Widget*>& PlayerBot::drawOrder() const {
+    if (!drawOrderTaken_) {
+        drawOrder_ = UiSystem::of(engine_).drawOrder();
+        drawOrderTaken_ = true;
+    }
+    return drawOrder_;
+}
+
 PlayerBot::Form PlayerBot::currentForm() const {
     auto on = [&](const char* p) {
         const GameObject* o = engine_.findPath(p);
@@ -209,14 +221,19 @@ std::vector<PlayerBot::Target> PlayerBot::livingEnemies(const glm::vec3& from, b
     // The getaway car is no target: shooting it down ends the level without
     // opening the next one. Traffic, pedestrians, the robbers, the army's
     // targets and the sentry post (which cannot fall) are never targets.
-    static const char* kRowTypes[] = {"BasicAI2", "EnemyPuch"};
+    // The types are looked up once by name: a level has thousands of
+    // components, and this runs twice a frame.
+    static const TypeInfo* const kRowTypes[] = {TypeRegistry::instance().find("BasicAI2"),
+                                                TypeRegistry::instance().find("EnemyPuch")};
+    static const TypeInfo* const kArmedType = TypeRegistry::instance().find("EnmyLife");
     std::vector<Target> out;
     engine_.forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy() || o.isDestroyed()) return;
         bool row = false, armed = false;
         for (auto& c : o.components()) {
-            for (const char* t : kRowTypes) row = row || c->typeName() == t;
-            armed = armed || c->typeName() == "EnmyLife";
+            const TypeInfo* t = &c->type();
+            row = row || t == kRowTypes[0] || t == kRowTypes[1];  // never null: an unknown type matches nothing
+            armed = armed || t == kArmedType;
         }
         if (!row && !(armed && threatsToo)) return;
         const glm::vec3 at = o.transform().position();
@@ -254,6 +271,7 @@ void PlayerBot::drive(const std::string& hero, const glm::vec3& at, const glm::v
 // ---- the plan ----
 
 void PlayerBot::beforeFrame() {
+    drawOrderTaken_ = false;  // the screen as this frame starts
     if (done_ || !failure_.empty()) return;
     idleFrames_ = fingersDownLastFrame_ ? 0 : idleFrames_ + 1;
     if (cooldown_ > 0) --cooldown_;
@@ -284,12 +302,13 @@ void PlayerBot::sceneLoaded() {
 }
 
 void PlayerBot::afterFrame() {
+    drawOrderTaken_ = false;  // the screen as the frame left it
     fingersDownLastFrame_ = knobHeld_ || fireHeld_ || tappedThisFrame_ ||
                             std::any_of(pedals_.begin(), pedals_.end(), [](const auto& p) { return !p.second.empty(); });
     tappedThisFrame_ = false;
     const int level = currentLevel();
     lastEnemies_ = level > 0 ? static_cast<int>(livingEnemies({0, 0, 0}, false).size()) : 0;
-    timeline_.observe(engine_, level, lastEnemies_);
+    timeline_.observe(engine_, level, lastEnemies_, panelsShown(drawOrder()));
     if (level > 0 && !levelWon_ && next_ < levels_.size() && level == levels_[next_]) {
         if (timeline_.kills() > levelKills_) levelKills_ = timeline_.kills();
         const GameObject* complete = engine_.findPath("Panels/Complete");
@@ -355,7 +374,7 @@ bool PlayerBot::handlePanels() {
     // Whatever panel is up, topmost first: its one button is tapped, or of
     // several the one that goes on playing. A panel whose buttons a finger
     // cannot reach (another drawn over them) is passed by.
-    for (const GameObject* panel : panelsShown(engine_)) {
+    for (const GameObject* panel : panelsShown(drawOrder())) {
         std::vector<const GameObject*> buttons;
         for (const GameObject* c : panel->children()) {
             if (!c->getComponent<Button>()) continue;

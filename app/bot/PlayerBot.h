@@ -29,6 +29,10 @@
 #include "app/bot/NavMesh.h"
 #include "platform/engine/Engine.h"
 
+namespace tri {
+class Widget;
+}
+
 namespace tri::bot {
 
 class Timeline;
@@ -93,6 +97,10 @@ private:
         releasePedals();
     }
 
+    // The screen's widgets in draw order, taken once per decision (before the
+    // frame) and once per reading (after it): nothing on screen changes in
+    // between, and a level's canvases hold thousands of components.
+    const std::vector<Widget*>& drawOrder() const;
     Form currentForm() const;
     std::string formName(Form f) const;
     // The completion row's enemies still up, nearest first; with `threatsToo`
@@ -140,6 +148,8 @@ private:
     bool done_ = false;
     std::string failure_;
     std::vector<LevelResult> results_;
+    mutable std::vector<Widget*> drawOrder_;
+    mutable bool drawOrderTaken_ = false;
 };
 
 // Attaches a bot to an engine: its decisions run before each frame's input

@@ -47,7 +47,7 @@ void Timeline::line(const Engine& engine, const std::string& what) {
 
 void Timeline::note(const Engine& engine, const std::string& what) { line(engine, what); }
 
-void Timeline::observe(const Engine& engine, int level, int enemies) {
+void Timeline::observe(const Engine& engine, int level, int enemies, const std::vector<const GameObject*>& panels) {
     ++frames_;
     if (engine.sceneIndex() != scene_ || sceneFresh_) {
         sceneFresh_ = false;
@@ -75,7 +75,7 @@ void Timeline::observe(const Engine& engine, int level, int enemies) {
     // Panels of the level's own canvases (the laser briefing, the chase and
     // fight briefings, the time-up panel), found by their card.
     std::map<std::string, bool> cards;
-    for (const GameObject* p : panelsShown(engine)) {
+    for (const GameObject* p : panels) {
         const GameObject* parent = p->parent();
         if (!parent || std::any_of(std::begin(kPanelRoots), std::end(kPanelRoots), [&](const char* r) { return parent->path() == r; })) continue;
         cards[p->path()] = true;

@@ -7,9 +7,11 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tri {
 class Engine;
+class GameObject;
 }
 
 namespace tri::bot {
@@ -19,8 +21,9 @@ public:
     // `progress`: keep the progress line on standard error.
     Timeline(std::ostream& out, bool progress);
 
-    // Reads the frame that just ran and writes what changed.
-    void observe(const Engine& engine, int level, int enemies);
+    // Reads the frame that just ran and writes what changed; `panels` are the
+    // panels drawn now, topmost first (panelsShown).
+    void observe(const Engine& engine, int level, int enemies, const std::vector<const GameObject*>& panels);
     // A line of the bot's own (a press, a decision).
     void note(const Engine& engine, const std::string& what);
     // The kill count the heads-up display shows now.

@@ -636,6 +636,7 @@ void PhysicsWorld::removeHost(Host* h) {
         auto& hs = s->hosts;
         hs.erase(std::remove(hs.begin(), hs.end(), h), hs.end());
         for (Host* other : hs) other->object->setIgnoreCollisionCheck(h->object.get(), false);
+        releaseSlotIfIdle(*s);
     }
     if (h->queuedMoved) movedBodies_.erase(std::remove(movedBodies_.begin(), movedBodies_.end(), h), movedBodies_.end());
     if (auto* rb = btRigidBody::upcast(h->object.get()))

@@ -22,6 +22,17 @@ constexpr float kTouchSlop = 1e-4f;
 
 // ---- queries ---------------------------------------------------------------------------
 
+bool PhysicsWorld::queryMayFind(const btCollisionObject& o, LayerMask mask, bool withTriggers) const {
+    // What the result callbacks would drop anyway, told from the object alone
+    // before Bullet's narrow phase runs on it: an object carrying only
+    // triggers when triggers are left out, and one collider on a layer outside
+    // the mask. Objects of several colliders are decided per hit as before.
+    if (!withTriggers && !o.hasContactResponse()) return false;
+    if (o.getUserIndex() > 0)
+        if (const Collider* c = colliderOf(&o, -1); c && !mask.contains(c->layer())) return false;
+    return true;
+}
+
 void PhysicsWorld::contactQuery(btCollisionObject& probe, LayerMask mask, QueryTriggers triggers,
                                 const std::function<void(Collider&)>& hit) {
     struct Callback final : btCollisionWorld::ContactResultCallback {
@@ -30,6 +41,10 @@ void PhysicsWorld::contactQuery(btCollisionObject& probe, LayerMask mask, QueryT
         LayerMask mask;
         bool withTriggers;
         const std::function<void(Collider&)>* hit;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return world->queryMayFind(*static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, withTriggers) &&
+                   ContactResultCallback::needsCollision(proxy);
+        }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                  const btCollisionObjectWrapper* w1, int, int i1) override {
             if (cp.getDistance() > kTouchSlop) return 0;
@@ -86,6 +101,10 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const g
         bool withTriggers;
         Collider* best = nullptr;
         btVector3 normal{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return world->queryMayFind(*static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, withTriggers) &&
+                   RayResultCallback::needsCollision(proxy);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             Collider* c = world->colliderOf(r.m_collisionObject, idx);
@@ -123,6 +142,14 @@ bool PhysicsWorld::sweepCharacter(const CharacterController& cc, const btConvexS
         btVector3 dir;
         btVector3 normal{0, 0, 0};
         bool hit = false;
+        // Its own capsule and objects carrying only triggers (which never stop
+        // it) are passed over before Bullet's narrow phase: a capsule walking
+        // inside a fighter's walk volume would otherwise run the penetration
+        // search against it on every sweep, only for the hit to be dropped.
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o != self && o->hasContactResponse() && ConvexResultCallback::needsCollision(proxy);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
             if (r.m_hitCollisionObject == self) return m_closestHitFraction;
             const int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;

@@ -182,19 +182,59 @@ bool PhysicsWorld::handBrakePressedFor(const VehicleController& v) const {
 PhysicsWorld::SlotInfo& PhysicsWorld::slot(GameObject& o) {
     const uint32_t s = o.trackSlot();
     if (s >= slotIndex_.size()) slotIndex_.resize(s + 1, 0);
-    uint32_t& index = slotIndex_[s];
-    if (index == 0) {
-        slots_.emplace_back();
-        index = static_cast<uint32_t>(slots_.size());
+    if (slotIndex_[s] == 0) {
+        // Spawned rounds come and go all level long, each on whatever tracking
+        // slot is free: a table that only grew would gain an entry for every
+        // slot that ever held one. Entries of the dead are taken back first.
+        if (freeSlots_.empty() && slots_.size() >= slotSweepAt_) sweepSlots();
+        if (!freeSlots_.empty()) {
+            slotIndex_[s] = freeSlots_.back() + 1;
+            freeSlots_.pop_back();
+        } else {
+            slots_.emplace_back();
+            slotIndex_[s] = static_cast<uint32_t>(slots_.size());
+        }
     }
+    const uint32_t index = slotIndex_[s];
     SlotInfo& info = slots_[index - 1];
-    if (info.gen != o.trackGen()) {
+    if (info.gen != o.trackGen() || info.trackSlot != s) {
         info = SlotInfo{};  // the slot's last object died: its entry is this one's now
         info.trackSlot = s;
         info.gen = o.trackGen();
     }
     o.setPhysicsHint(index);
     return info;
+}
+
+void PhysicsWorld::releaseSlotIfIdle(SlotInfo& s) {
+    // Whether a script moved the object is kept while the object lives: its
+    // next static collider is then built moving straight away.
+    if (!s.hosts.empty() || s.moved || s.gen == kFreeGen) return;
+    for (const Ref<Rigidbody>& r : s.attached)
+        if (r.alive()) return;
+    releaseSlot(static_cast<uint32_t>(&s - slots_.data()));
+}
+
+void PhysicsWorld::releaseSlot(uint32_t entry) {
+    SlotInfo& s = slots_[entry];
+    if (s.trackSlot < slotIndex_.size() && slotIndex_[s.trackSlot] == entry + 1) slotIndex_[s.trackSlot] = 0;
+    s = SlotInfo{};  // gen kFreeGen: a stale hint to it finds nothing
+    freeSlots_.push_back(entry);
+}
+
+void PhysicsWorld::sweepSlots() {
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        SlotInfo& s = slots_[i];
+        if (s.gen == kFreeGen || !s.hosts.empty()) continue;
+        if (!Tracked::isLive(s.trackSlot, s.gen)) {
+            releaseSlot(i);  // its object died
+        } else {
+            releaseSlotIfIdle(s);
+        }
+    }
+    // The next sweep once the table has doubled over what is held now: growth
+    // pays for the sweeps.
+    slotSweepAt_ = std::max(kSlotSweepMin, 2 * (slots_.size() - freeSlots_.size()));
 }
 
 void PhysicsWorld::prefetchSlot(const GameObject& o) const {
@@ -215,7 +255,7 @@ PhysicsWorld::SlotInfo* PhysicsWorld::findSlot(const GameObject& o) {
     const uint32_t index = o.physicsHint();
     if (index == 0 || index > slots_.size()) return nullptr;
     SlotInfo& info = slots_[index - 1];
-    if (info.trackSlot != o.trackSlot() || info.gen != o.trackGen()) return nullptr;
+    if (info.trackSlot != o.trackSlot() || info.gen != o.trackGen()) return nullptr;  // a free entry's never matches
     return &info;
 }
 

@@ -124,6 +124,8 @@ public:
     // Pairs of colliders currently in contact (reported or about to be).
     size_t contactPairCount() const { return pairs_.size(); }
     size_t hostCount() const { return hostCount_; }
+    // Entries of the per-object table (held or free), for tests and benchmarks.
+    size_t slotTableSize() const { return slots_.size(); }
 
     // ---- for the physics components ---------------------------------------------
     void colliderEnabled(Collider& c);
@@ -153,7 +155,7 @@ private:
     std::vector<GameObject*> syncStack_;       // reused by syncObject
     struct SlotInfo {
         uint32_t trackSlot = 0;  // the object's tracking slot and generation
-        uint32_t gen = ~0u;
+        uint32_t gen = kFreeGen;
         bool moved = false;    // a script has moved this object: its static colliders are moving ones
         std::vector<Host*> hosts;     // hosts framed on this object
         std::vector<Ref<Rigidbody>> attached;  // bodies on a parent that carry colliders of this object
@@ -184,6 +186,16 @@ private:
 
     SlotInfo& slot(GameObject& o);
     SlotInfo* findSlot(const GameObject& o);
+    // An entry holding nothing any more goes back for the next object: at once
+    // when its last host leaves (and nothing else is kept in it), and in a sweep
+    // for the entries of objects that died (see slot()).
+    void releaseSlotIfIdle(SlotInfo& s);
+    void releaseSlot(uint32_t entry);
+    void sweepSlots();
+    // Generation of an entry no object holds: even, which no live object's is.
+    static constexpr uint32_t kFreeGen = 0;
+    // Entries in use below which the table is never swept.
+    static constexpr size_t kSlotSweepMin = 64;
     // Hints to the cache, nothing more: the object's entry (read through the
     // object, which must be in the cache already), and its first host (read
     // through the entry, likewise).
@@ -254,6 +266,9 @@ private:
     static ShapeKey keyOf(const Desc& d);  // d: a Collider::ShapeDesc
     bool shapeFor(Collider& c, const glm::vec3& scale, std::shared_ptr<btCollisionShape>& out);
     btTransform framePose(const GameObject& o, bool& ok) const;
+    // Whether a query's result callback could keep anything of `o` (see
+    // PhysicsQueries.cpp): false skips its narrow phase.
+    bool queryMayFind(const btCollisionObject& o, LayerMask mask, bool withTriggers) const;
     void contactQuery(btCollisionObject& probe, LayerMask mask, QueryTriggers triggers,
                       const std::function<void(Collider&)>& hit);
 
@@ -266,6 +281,8 @@ private:
 
     std::vector<SlotInfo> slots_;       // one per object that has had physics, densely
     std::vector<uint32_t> slotIndex_;   // by tracking slot: 1 + its entry in slots_, 0 for none
+    std::vector<uint32_t> freeSlots_;   // entries of slots_ no object holds
+    size_t slotSweepAt_ = kSlotSweepMin;  // table size at which a full table is swept before it grows
     std::vector<Ref<Collider>> dirtyColliders_;
     std::vector<Ref<Rigidbody>> dirtyBodies_;
     std::vector<Host*> movedBodies_;

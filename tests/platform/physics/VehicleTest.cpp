@@ -33,6 +33,22 @@ TEST_F(VehicleTest, ReadsZeroAtRestAndRisesUnderThrottle) {
     EXPECT_GT(car->transform().position().z, 3);  // drives forward (+z)
 }
 
+TEST_F(VehicleTest, ACarPutAwayLeavesTheWorldAndDrivesAgainWhenBack) {
+    // The hero's car while another form is out: its object is inactive, and
+    // neither its wheels nor its chassis cost a step.
+    const size_t hostsWithCar = world().hostCount();
+    car->setActive(false);
+    steps(2);
+    EXPECT_EQ(vc->wheelsOnGround(), 0);
+    EXPECT_EQ(world().hostCount(), hostsWithCar - 1);
+    car->setActive(true);
+    steps(50);
+    EXPECT_EQ(vc->wheelsOnGround(), 4);
+    vc->throttle = 1;
+    steps(50);
+    EXPECT_GT(vc->speed(), 5);
+}
+
 TEST_F(VehicleTest, SpeedIsNeverNegativeInReverse) {
     vc->throttle = -1;
     steps(100);
