@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+// The calling thread's processor time.
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kLevels = 10;
@@ -326,27 +333,31 @@ struct LevelLoader {
         if (!engine->loadSceneFile(empty)) std::abort();
         engine->runFrame(kFrame);
     }
+    // Both measures are the game thread's own processor time (as in
+    // bench_scene): by the wall clock, the longest of forty short frames is the
+    // one the system happened to give another process, and on a shared machine
+    // the ratio measured the machine's load more than the engine's.
     double syncLoad(int level) {
         clear();
-        const auto t0 = Clock::now();
+        const double t0 = threadSeconds();
         if (!engine->loadSceneNow(buildIndexOfLevel(level))) std::abort();
-        return secondsSince(t0);
+        return threadSeconds() - t0;
     }
     // From the call that starts the load until a few frames after the switch
     // (the level's scripts start and its first physics steps run).
     double asyncWorstFrame(int level) {
         clear();
-        auto t0 = Clock::now();
+        double t0 = threadSeconds();
         auto load = engine->loadSceneAsync(buildIndexOfLevel(level));
-        double worst = secondsSince(t0);
+        double worst = threadSeconds() - t0;
         constexpr int kFramesAfter = 4;
         for (int after = 0; after < kFramesAfter;) {
             if (!load || load->failed()) std::abort();
-            t0 = Clock::now();
+            t0 = threadSeconds();
             engine->runFrame(kFrame);
-            worst = std::max(worst, secondsSince(t0));
-            if (std::getenv("TRIFORM_BENCH_TRACE"))
-                std::fprintf(stderr, "async level %d: frame %.3f ms%s\n", level, 1e3 * secondsSince(t0), load->isDone() ? " (in)" : "");
+            const double frame = threadSeconds() - t0;
+            worst = std::max(worst, frame);
+            if (kTrace) std::fprintf(stderr, "async level %d: frame %.3f ms%s\n", level, 1e3 * frame, load->isDone() ? " (in)" : "");
             if (load->isDone()) ++after;
             else std::this_thread::sleep_for(std::chrono::microseconds(500));  // the rest of a real frame
         }

@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +45,8 @@ double threadSeconds() {
 // The wall-clock longest frames of the asynchronous loads, summed, for the
 // benchmark's "wall_ms" counter.
 double asyncWallWorstSum = 0;
+// TRIFORM_BENCH_TRACE set: every frame of an asynchronous load is printed.
+const bool kTrace = std::getenv("TRIFORM_BENCH_TRACE") != nullptr;
 int asyncLoads = 0;
 
 // The script every benchmark object carries: a number and a reference.
@@ -184,6 +188,7 @@ struct Loader {
             engine.runFrame(1.0 / 60.0);
             worst = std::max(worst, threadSeconds() - c0);
             wallWorst = std::max(wallWorst, secondsSince(t0));
+            if (kTrace) std::fprintf(stderr, "async %s: frame %.3f ms%s\n", name.c_str(), 1e3 * (threadSeconds() - c0), load->isDone() ? " (in)" : "");
             if (load->isDone()) ++after;
             else std::this_thread::sleep_for(std::chrono::microseconds(200));  // the rest of a real frame
         }

@@ -117,7 +117,7 @@ void Engine::destroyNow(GameObject& o) {
         if (i >= objects_.size() || objects_[i].get() != x) continue;
         if (i + 1 != objects_.size()) {
             std::swap(objects_[i], objects_.back());
-            objects_[i]->ownerIndex_ = i;
+            objects_[i]->ownerIndex_ = static_cast<uint32_t>(i);
         }
         objects_.pop_back();
     }

@@ -1,10 +1,19 @@
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/engine/Engine.h"
 
 namespace tri {
+
+namespace {
+struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace
 
 Transform& Component::transform() const { return object_->transform(); }
 Engine& Component::engine() const { return object_->engine(); }
@@ -21,7 +30,19 @@ void Component::setEnabled(bool on) {
         engine().componentStoppedLive(*this);
 }
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)), tag_(&internTag("Untagged")) {}
+
+const std::string& GameObject::internTag(std::string_view t) {
+    // Never freed (objects destroyed during static destruction still read
+    // theirs); nodes do not move, so the pointers objects hold stay valid.
+    // Loads build on the game thread, but tests run engines side by side.
+    static auto* tags = new std::unordered_set<std::string, TagHash, std::equal_to<>>;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    auto it = tags->find(t);
+    if (it == tags->end()) it = tags->emplace(t).first;
+    return *it;
+}
 GameObject::~GameObject() = default;
 
 void GameObject::setActive(bool on) {

@@ -21,9 +21,9 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
-    const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
-    bool compareTag(std::string_view t) const { return tag_ == t; }
+    const std::string& tag() const { return *tag_; }
+    void setTag(std::string_view t) { tag_ = &internTag(t); }
+    bool compareTag(std::string_view t) const { return *tag_ == t; }
     int layer() const { return layer_; }
     void setLayer(int l) { layer_ = l; }
 
@@ -115,9 +115,15 @@ private:
         transform_.parent_ = p ? &p->transform_ : nullptr;
     }
 
+    // The one copy of a tag's text, kept for the rest of the process, so an
+    // object holds a pointer instead of its own string. Tags come from scene
+    // files and scripts' constants: a few dozen in all.
+    static const std::string& internTag(std::string_view t);
+
     // What a frame reads of a moved object sits together: the engine, the
-    // parent and the flags in the object's first 64 bytes, the transform right
-    // after; names, children and components last.
+    // parent and the flags first, the transform right after; names, children
+    // and components last. Indices and the tag are kept narrow so an object
+    // (208 bytes) takes a 224-byte heap block, not a 256-byte one.
     Engine& engine_;
     GameObject* parent_ = nullptr;
     int layer_ = 0;
@@ -127,11 +133,11 @@ private:
     bool inScene_ = false;  // false for objects under construction
     bool destroyPending_ = false;
     bool transformNoted_ = false;
-    size_t ownerIndex_ = 0;  // position in the engine's ownership list
-    size_t rootIndex_ = 0;   // position in the engine's roots, while a root
+    uint32_t ownerIndex_ = 0;  // position in the engine's ownership list
+    uint32_t rootIndex_ = 0;   // position in the engine's roots, while a root
     Transform transform_{*this};
     std::string name_;
-    std::string tag_ = "Untagged";
+    const std::string* tag_;  // interned: a scene has a handful of tags and thousands of objects
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -26,7 +26,7 @@ void Engine::takeChangedTransforms(std::vector<GameObject*>& out) {
 }
 
 void Engine::adoptRoot(GameObject& o) {
-    o.rootIndex_ = roots_.size();
+    o.rootIndex_ = static_cast<uint32_t>(roots_.size());
     roots_.push_back(&o);
 }
 
@@ -42,7 +42,7 @@ void Engine::dropRoot(GameObject& o) {
 void Engine::closeRootGaps() const {
     if (rootGaps_ == 0) return;
     std::erase(roots_, nullptr);
-    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->rootIndex_ = i;
+    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->rootIndex_ = static_cast<uint32_t>(i);
     rootGaps_ = 0;
 }
 
@@ -51,7 +51,7 @@ void Engine::attachBuilt(std::vector<std::unique_ptr<GameObject>>& built, GameOb
     for (auto& o : built) {
         o->inScene_ = true;
         if (!o->parent_) newRoots.push_back(o.get());
-        o->ownerIndex_ = objects_.size();
+        o->ownerIndex_ = static_cast<uint32_t>(objects_.size());
         objects_.push_back(std::move(o));
     }
     built.clear();

@@ -224,7 +224,7 @@ GameObject* SceneBuilder::buildObject(const Work& w) {
             if (k == "name" || k == "children" || k == "components" || k == "comment" || k == kPrefabMarker) continue;
             if (k == "tag") {
                 if (!v.is_string()) throw LoadError("\"tag\" must be a string");
-                o->tag_ = v.get<std::string>();
+                o->setTag(v.get_ref<const std::string&>());
             } else if (k == "layer") {
                 o->layer_ = layerFromJson(v);
                 if (o->layer_ < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");

@@ -1,11 +1,29 @@
 // Switching scenes: queued loads, building off-scene, unloading the old scene.
 #include "platform/engine/Engine.h"
 
+#include <cstdlib>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneBuilder.h"
 #include "platform/prefs/Preferences.h"
 
 namespace tri {
+
+namespace {
+// A request this large is served from the allocator's large-block lists.
+constexpr size_t kLargeRequest = 4096;
+
+// glibc keeps small freed blocks in per-size lists and merges them all the
+// next time anyone asks for a large block: after a scene's worth of frees,
+// that merge takes a millisecond, in whatever frame next wants a large block
+// (the first build slice of the next asynchronous load, a level's first
+// frames). Asking for one where the scene was freed puts the merge in the
+// unload, which is paying for those frees already.
+void mergeFreedBlocks() {
+    void* volatile block = std::malloc(kLargeRequest);  // volatile: the pair is not optimised away
+    std::free(block);
+}
+}  // namespace
 
 bool Engine::queueSceneSwitch(int buildIndex) {
     if (!checkBuildIndex(buildIndex)) return false;
@@ -60,7 +78,8 @@ bool Engine::installScene(std::shared_ptr<SceneDoc> doc, int buildIndex) {
 void Engine::activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built) {
     unloadScene();
     sceneName_ = doc->name;
-    sceneDoc_ = std::move(doc);
+    sceneDoc_ = std::move(doc);  // the old scene's document goes here
+    mergeFreedBlocks();
     sceneIndex_ = buildIndex;
     time_.timeSinceLevelLoad = 0;
     attachBuilt(built, nullptr);

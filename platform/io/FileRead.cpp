@@ -67,30 +67,50 @@ bool readRegularFile(const std::filesystem::path& file, std::size_t limit, std::
 }
 
 namespace {
-// The deepest nesting of arrays and objects in the text, stopping once past
-// `limit`. Brackets inside strings do not count. A plain scan: the library's
-// parser with a callback that could watch the depth is many times slower.
-int nestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;  // the escaped character cannot end the string
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) break;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// The library's own document builder, refusing to open more than `limit`
+// arrays and objects at once: the depth is checked as the parse goes, instead
+// of in a pass of its own over the text. (The library's parse callback could
+// watch the depth too, but its callback parser is many times slower.)
+class DepthLimitedBuilder {
+public:
+    using json = nlohmann::json;
+    DepthLimitedBuilder(json& out, int limit) : dom_(out, true), limit_(limit) {}
+    bool tooDeep() const { return tooDeep_; }
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& s) { return dom_.number_float(v, s); }
+    bool string(json::string_t& v) { return dom_.string(v); }
+    bool binary(json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return open() && dom_.start_object(n); }
+    bool start_array(std::size_t n) { return open() && dom_.start_array(n); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
     }
-    return deepest;
-}
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    bool key(json::string_t& k) { return dom_.key(k); }
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+        return dom_.parse_error(at, token, e);  // throws it
+    }
+
+private:
+    bool open() {
+        if (++depth_ <= limit_) return true;
+        tooDeep_ = true;
+        return false;
+    }
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    int limit_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+};
 
 // Where the token an error quotes ("number overflow parsing '1e400'") first
 // stands in the text, as " at line L, column C"; empty when it cannot be told.
@@ -110,12 +130,19 @@ std::string placeOf(std::string_view what, std::string_view text) {
 bool parseJsonText(std::string_view text, std::string_view label, nlohmann::json& out, std::string& error) {
     // The library's parser keeps its own stack, but copying, writing and our
     // loaders recurse: refuse absurd depth before parsing.
-    if (nestingDepth(text, fileLimits::kJsonDepth) > fileLimits::kJsonDepth) {
-        error = std::string(label) + ": not valid JSON: nested deeper than " + std::to_string(fileLimits::kJsonDepth) + " levels";
-        return false;
-    }
     try {
-        out = nlohmann::json::parse(text.begin(), text.end());
+        nlohmann::json doc;
+        DepthLimitedBuilder builder(doc, fileLimits::kJsonDepth);
+        const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+        if (builder.tooDeep()) {
+            error = std::string(label) + ": not valid JSON: nested deeper than " + std::to_string(fileLimits::kJsonDepth) + " levels";
+            return false;
+        }
+        if (!ok) {
+            error = std::string(label) + ": not valid JSON";  // the builder throws the library's error first
+            return false;
+        }
+        out = std::move(doc);
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         error = std::string(label) + ": not valid JSON: " + e.what();  // the library gives line and column
