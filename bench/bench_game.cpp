@@ -65,6 +65,8 @@ constexpr int kScreenHeight = 720;
 
 // Tracing switches (docs/architecture.md "Benchmarks"), read once.
 const bool kTrace = std::getenv("TRIFORM_BENCH_TRACE") != nullptr;
+// TRIFORM_BENCH_TRACE_US=N: with the trace, the frames of a level's minute longer than N µs (default 1000).
+const double kTraceSeconds = std::getenv("TRIFORM_BENCH_TRACE_US") ? 1e-6 * std::atof(std::getenv("TRIFORM_BENCH_TRACE_US")) : 1e-3;
 const int kPairsEvery = std::getenv("TRIFORM_BENCH_PAIRS") ? std::atoi(std::getenv("TRIFORM_BENCH_PAIRS")) : 0;
 
 fs::path contentDir() { return fs::path(TRIFORM_SOURCE_DIR) / "content"; }
@@ -246,8 +248,8 @@ PlayStats playFirstMinute(BotGame& g) {
         s.frames.push_back(t);
         s.wall += t;
         if (kPairsEvery > 0 && f % kPairsEvery == 0) printPairs(*g.engine);
-        if (kTrace && t > 1e-3)
-            std::fprintf(stderr, "level %d frame %d (game %.2f s): %.2f ms, ended at %.6f\n", g.level, f,
+        if (kTrace && t > kTraceSeconds)
+            std::fprintf(stderr, "level %d frame %d (game %.2f s): %.3f ms, ended at %.6f\n", g.level, f,
                          g.engine->time().time - start, 1e3 * t,
                          std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
     }
