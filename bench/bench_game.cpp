@@ -73,6 +73,8 @@ constexpr int kScreenHeight = 720;
 
 // Tracing switches (docs/architecture.md "Benchmarks"), read once.
 const bool kTrace = std::getenv("TRIFORM_BENCH_TRACE") != nullptr;
+// TRIFORM_BENCH_TRACE_US=N: with the trace, the frames of a level's minute longer than N µs (default 1000).
+const double kTraceSeconds = std::getenv("TRIFORM_BENCH_TRACE_US") ? 1e-6 * std::atof(std::getenv("TRIFORM_BENCH_TRACE_US")) : 1e-3;
 const int kPairsEvery = std::getenv("TRIFORM_BENCH_PAIRS") ? std::atoi(std::getenv("TRIFORM_BENCH_PAIRS")) : 0;
 
 fs::path contentDir() { return fs::path(TRIFORM_SOURCE_DIR) / "content"; }
@@ -254,8 +256,8 @@ PlayStats playFirstMinute(BotGame& g) {
         s.frames.push_back(t);
         s.wall += t;
         if (kPairsEvery > 0 && f % kPairsEvery == 0) printPairs(*g.engine);
-        if (kTrace && t > 1e-3)
-            std::fprintf(stderr, "level %d frame %d (game %.2f s): %.2f ms, ended at %.6f\n", g.level, f,
+        if (kTrace && t > kTraceSeconds)
+            std::fprintf(stderr, "level %d frame %d (game %.2f s): %.3f ms, ended at %.6f\n", g.level, f,
                          g.engine->time().time - start, 1e3 * t,
                          std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
     }
@@ -411,54 +413,76 @@ BENCHMARK(BM_AsyncLoadWorstFrame)->DenseRange(1, kLevels)->UseManualTime()->Iter
 
 // ---- 3. a completion waiting behind a long pause -----------------------------------
 
-// Level 1 with its completion row matching (the kills of its row counted)
-// behind the pause, time stopped for 10 minutes of real time at 60 frames per
-// second, then resumed: the frame that completes it (3 s of game time later)
-// against the median of the ordinary frames that ran before it.
-void BM_CompletePattern(benchmark::State& st) {
+// Level 1 behind the pause, time stopped for 10 minutes of real time at 60
+// frames per second, then resumed. With `matching`, its completion row matches
+// (the kills of its row counted) before the pause, and the frames run until the
+// one that completes it (3 s of game time later); without, the same number of
+// frames run and nothing completes. The run with the row matching also checks
+// that the pause keeps the heap and the live objects flat.
+struct CompletionRun {
+    std::vector<double> frames;  // each frame after the resume, the completing one last
+    bool completed = false;
+    double heapGrowth = 0, objectGrowth = 0;
+};
+
+CompletionRun runCompletion(bool matching, size_t frameCount) {
     constexpr int kLevel = 1;
     const scenes::CompletionRow row = scenes::CompletionTable[0];
-    double ratio = 0, heapGrowth = 0, objectGrowth = 0, completing = 0, ordinary = 0;
-    for (auto _ : st) {
-        st.PauseTiming();
-        resetGameState();
-        EngineConfig cfg;
-        cfg.randomSeed = 1;
-        Engine engine(cfg);
-        if (!engine.loadBuildList(contentDir() / "build.json") || !engine.loadSceneNow(buildIndexOfLevel(kLevel)))
-            std::abort();
-        engine.setTimeScale(1);
-        engine.runFrames(60);
+    CompletionRun r;
+    resetGameState();
+    EngineConfig cfg;
+    cfg.randomSeed = 1;
+    Engine engine(cfg);
+    if (!engine.loadBuildList(contentDir() / "build.json") || !engine.loadSceneNow(buildIndexOfLevel(kLevel))) std::abort();
+    engine.setTimeScale(1);
+    engine.runFrames(60);
+    if (matching) {
         state::BasicAI2::counter = row.basicAI2Kills;
         state::EnemyPuch::counter = row.enemyPuchKills;
-        engine.setTimeScale(0);
-        engine.runFrames(60);
-        const size_t heap0 = heapInUse(), objects0 = liveObjects(engine);
-        engine.runFrames(10 * kMinuteFrames);
-        heapGrowth = std::max(heapGrowth, static_cast<double>(heapInUse()) / static_cast<double>(heap0));
-        objectGrowth = std::max(objectGrowth, static_cast<double>(liveObjects(engine)) / static_cast<double>(objects0));
-        engine.setTimeScale(1);
-        std::vector<double> frames;
-        double done = 0;
-        GameObject* panel = engine.findPath("Panels/Complete");
-        if (!panel) std::abort();
-        st.ResumeTiming();
-        for (int f = 0; f < 10 * 60; ++f) {
-            const auto t0 = Clock::now();
-            engine.runFrame(kFrame);
-            const double t = secondsSince(t0);
-            if (panel->activeInHierarchy()) {
-                done = t;
-                break;
-            }
-            frames.push_back(t);
+    }
+    engine.setTimeScale(0);
+    engine.runFrames(60);
+    const size_t heap0 = heapInUse(), objects0 = liveObjects(engine);
+    engine.runFrames(10 * kMinuteFrames);
+    r.heapGrowth = static_cast<double>(heapInUse()) / static_cast<double>(heap0);
+    r.objectGrowth = static_cast<double>(liveObjects(engine)) / static_cast<double>(objects0);
+    engine.setTimeScale(1);
+    GameObject* panel = engine.findPath("Panels/Complete");
+    if (!panel) std::abort();
+    r.frames.reserve(frameCount);
+    for (size_t f = 0; f < frameCount; ++f) {
+        const auto t0 = Clock::now();
+        engine.runFrame(kFrame);
+        r.frames.push_back(secondsSince(t0));
+        if (panel->activeInHierarchy()) {
+            r.completed = true;
+            break;
         }
+    }
+    return r;
+}
+
+// The frame that completes the level against the median of the ordinary frames
+// that ran before it (the goal), and against the same frame of the same level
+// without the completion: what the completion itself adds to its frame.
+void BM_CompletePattern(benchmark::State& st) {
+    constexpr size_t kMaxFrames = 10 * 60;
+    double ratio = 0, heapGrowth = 0, objectGrowth = 0, completing = 0, ordinary = 0, same = 0, sameRatio = 0;
+    for (auto _ : st) {
         st.PauseTiming();
-        if (done == 0) std::abort();  // never completed
-        const double m = median(frames);
+        const CompletionRun with = runCompletion(true, kMaxFrames);
+        if (!with.completed) std::abort();  // never completed
+        const CompletionRun without = runCompletion(false, with.frames.size());
+        if (without.completed || without.frames.size() != with.frames.size()) std::abort();
+        heapGrowth = std::max(heapGrowth, with.heapGrowth);
+        objectGrowth = std::max(objectGrowth, with.objectGrowth);
+        const double done = with.frames.back();
+        const double m = median(std::vector<double>(with.frames.begin(), with.frames.end() - 1));
         completing += done;
         ordinary += m;
         ratio += done / m;
+        same += without.frames.back();
+        sameRatio += done / without.frames.back();
         st.SetIterationTime(done);
         st.ResumeTiming();
     }
@@ -466,6 +490,11 @@ void BM_CompletePattern(benchmark::State& st) {
     st.counters["completing_frame_us"] = 1e6 * completing / n;
     st.counters["ordinary_frame_us"] = 1e6 * ordinary / n;
     st.counters["completing_over_ordinary"] = ratio / n;
+    // The same frame without the completion: in level 1 a shot is fired every
+    // 0.2 s of game time, so the completing frame (4 s after the start) is
+    // always one that spawns a bullet as well.
+    st.counters["same_frame_without_us"] = 1e6 * same / n;
+    st.counters["completing_over_same_frame"] = sameRatio / n;
     st.counters["heap_after_pause_ratio"] = heapGrowth;
     st.counters["objects_after_pause_ratio"] = objectGrowth;
 }

@@ -113,7 +113,9 @@ bool Engine::loadSceneJson(const json& j, std::string_view name, int buildIndex,
 
 void Engine::unloadScene() {
     if (objects_.empty()) return;
-    prefs_->flush();
+    // Handed to the preference writer, not waited for: the file is on disk
+    // within the writer's few milliseconds, and before any normal exit.
+    prefs_->writeSoon();
     for (auto& s : subsystems_) s->sceneUnloading();
     // Hooks for everything first, then free it all at once.
     closeRootGaps();

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/engine/Log.h"
@@ -18,22 +17,12 @@ namespace tri {
 
 namespace {
 constexpr const char* kFileName = "prefs.json";
-constexpr const char* kLockName = "prefs.json.lock";
-constexpr const char* kTempPrefix = "prefs.json.tmp-";
 constexpr int kMaxAsideTries = 1000;
 
 std::string systemReason(int err) { return std::strerror(err); }
-
-// Flushes a directory's entries (the rename) to disk.
-void syncDirectory(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // some file systems refuse a directory fsync; the rename stands all the same
-    ::close(fd);
-}
 }  // namespace
 
-Preferences::Preferences(std::filesystem::path directory) : dir_(std::move(directory)) {
+Preferences::Preferences(std::filesystem::path directory) : dir_(std::move(directory)), writer_(dir_) {
     try {
         load();
     } catch (const std::exception& e) {  // only memory can run out here
@@ -42,10 +31,7 @@ Preferences::Preferences(std::filesystem::path directory) : dir_(std::move(direc
     }
 }
 
-Preferences::~Preferences() {
-    flush();
-    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
-}
+Preferences::~Preferences() { flush(); }  // the writer's thread is joined after
 
 std::filesystem::path Preferences::dataDirectory(const char* xdgDataHome, const char* home, std::string& problem) {
     problem.clear();
@@ -74,35 +60,12 @@ std::filesystem::path Preferences::defaultDirectory() {
 
 std::filesystem::path Preferences::filePath() const { return dir_.empty() ? std::filesystem::path() : dir_ / kFileName; }
 
-bool Preferences::takeLock(std::string& problem) {
-    if (locked_) return true;
-    if (lockFd_ < 0) {
-        lockFd_ = ::open((dir_ / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lockFd_ < 0) {
-            problem = "cannot create " + std::string(kLockName) + ": " + systemReason(errno);
-            return false;
-        }
-    }
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        problem = errno == EWOULDBLOCK ? "another running game shares this data directory and writes it; this one keeps its changes in memory until that one ends"
-                                       : "cannot lock " + std::string(kLockName) + ": " + systemReason(errno);
-        return false;
-    }
-    locked_ = true;
-    // Temporary files left by a writer that was killed: only lock holders
-    // write, so none of them is in use.
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind(kTempPrefix, 0) == 0) std::filesystem::remove(it->path(), ec);
-    return true;
-}
-
 void Preferences::load() {
     if (dir_.empty()) return;
     std::error_code ec;
     if (std::filesystem::is_directory(dir_, ec)) {
         std::string problem;
-        if (!takeLock(problem)) {
+        if (!writer_.takeLock(problem)) {
             diagnostic("preferences in " + dir_.string() + ": " + problem);
             reported_ = problem;  // said once; flush stays quiet while it holds
         }
@@ -184,7 +147,7 @@ void Preferences::set(std::string_view key, PrefValue v) {
         values_.emplace(std::string(key), v);
     else
         it->second = v;
-    dirty_ = true;
+    changed();
 }
 
 void Preferences::setInt(std::string_view key, int value) { set(key, PrefValue{false, value, 0}); }
@@ -195,78 +158,60 @@ void Preferences::deleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    dirty_ = true;
+    changed();
 }
 
 void Preferences::deleteAll() {
     if (values_.empty()) return;
     values_.clear();
-    dirty_ = true;
+    changed();
 }
 
-bool Preferences::write(std::string& problem) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    if (ec) {
-        problem = "cannot create the directory: " + ec.message();
-        return false;
+void Preferences::collect() {
+    PrefsWriter::Outcome o = writer_.poll();
+    // Once per reason, not once per frame: the game retries quietly.
+    if (!o.problem.empty() && o.problem != reported_) {
+        diagnostic("cannot write preferences to " + filePath().string() + ": " + o.problem + "; keeping them in memory and trying again");
+        reported_ = std::move(o.problem);
     }
-    if (!std::filesystem::is_directory(dir_, ec)) {
-        problem = "not a directory";
-        return false;
+    if (o.written > 0) {
+        writes_ += o.written;
+        if (o.writtenVersion > written_) written_ = o.writtenVersion;
     }
-    if (!takeLock(problem)) return false;
-    const std::string text = formatPrefsText(values_);
-    // A temporary file of this write's own, created exclusively (mkstemp), in
-    // the same directory so the rename is atomic.
-    std::string tmp = (dir_ / kTempPrefix).string() + "XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        problem = "cannot create a temporary file: " + systemReason(errno);
-        return false;
+    if (o.written == 0 && !o.lastFailed) return;  // nothing finished since
+    if (!o.lastFailed && !reported_.empty()) {
+        diagnostic("preferences written to " + filePath().string() + " again");
+        reported_.clear();
     }
-    int err = 0;
-    for (std::size_t off = 0; off < text.size() && err == 0;) {
-        const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n > 0)
-            off += static_cast<std::size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            err = errno;
-        else if (n == 0)
-            err = EIO;
+    retry_ = o.lastFailed;
+}
+
+void Preferences::handOver() {
+    if (version_ == written_ || (version_ == handed_ && !retry_)) return;
+    writer_.submit(values_, version_);
+    handed_ = version_;
+    retry_ = false;
+}
+
+void Preferences::writeSoon() noexcept {
+    if (dir_.empty()) return;
+    try {
+        collect();
+        handOver();
+    } catch (...) {
+        // Only memory can run out here; the values stay unwritten for the next try.
     }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && std::rename(tmp.c_str(), filePath().c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(tmp.c_str());
-        problem = systemReason(err);
-        return false;
-    }
-    syncDirectory(dir_);
-    return true;
 }
 
 void Preferences::flush() noexcept {
-    if (!dirty_ || dir_.empty()) return;
+    if (dir_.empty()) return;
     try {
-        std::string problem;
-        if (!write(problem)) {
-            // Once per reason, not once per frame: the game retries quietly.
-            if (problem != reported_) {
-                diagnostic("cannot write preferences to " + filePath().string() + ": " + problem + "; keeping them in memory and trying again");
-                reported_ = problem;
-            }
-            return;  // stays dirty: the next frame tries again
-        }
-        if (!reported_.empty()) {
-            diagnostic("preferences written to " + filePath().string() + " again");
-            reported_.clear();
-        }
-        dirty_ = false;
-        ++writes_;
+        collect();
+        handOver();
+        writer_.wait();
+        collect();
     } catch (...) {
-        // Only memory can run out here; the values stay dirty for the next try.
+        // Only memory can run out here; the values stay unwritten for the next try.
     }
 }
 

@@ -196,6 +196,7 @@ TEST(unlocksystem, AMenuFrameWritesThePreferenceFileAtMostOnceAndNotAtAllOnceSet
         for (int i = 0; i < 100; ++i) {
             const int before = w.prefs().writeCount();
             w.frames(1);
+            w.prefs().flush();  // the frame's write, finished by the writer thread
             writesPerFrame.push_back(w.prefs().writeCount() - before);
         }
         int firstTwo = writesPerFrame[0] + writesPerFrame[1];

@@ -126,7 +126,9 @@ TEST(Scenes, SwitchByIndexOrNameHappensNextFrameAndKeepsTimeScaleAndPreferences)
     EXPECT_NE(e.find("LevelRoot"), nullptr);
     EXPECT_FLOAT_EQ(e.timeScale(), 0.3f);
     EXPECT_EQ(e.prefs().getInt("Level"), 2);
-    EXPECT_TRUE(fs::exists(prefsDir / "prefs.json"));  // flushed on the switch
+    // Handed to the preference writer on the switch; on disk once it has written.
+    for (int ms = 0; ms < 5000 && !fs::exists(prefsDir / "prefs.json"); ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(fs::exists(prefsDir / "prefs.json"));
 }
 
 TEST(Scenes, UnknownIndexOrNameIsRefusedAndTheSceneStays) {

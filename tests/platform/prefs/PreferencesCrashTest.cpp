@@ -148,6 +148,7 @@ TEST(PreferencesCrash, AReadOnlyDirectoryIsReportedOnceAndTheGameKeepsItsValues)
             p.setInt("Level", 5 + frame);
             p.endFrame();
         }
+        p.flush();
         expectThat(out, p.getInt("Level") == 14, "the values stay in memory");
         expectThat(out, cap.diagnostics().size() == 1, "one report, not one per frame");
         expectThat(out, !cap.diagnostics().empty() && cap.diagnostics()[0].find("Read-only file system") != std::string::npos,
@@ -170,12 +171,13 @@ TEST(PreferencesCrash, AFullDiskIsReportedOnceAndWritingResumesWhenThereIsRoom) 
             p.setInt("Level", frame);
             p.endFrame();
         }
+        p.flush();
         expectThat(out, p.hasUnwrittenChanges(), "nothing could be written");
         expectThat(out, cap.diagnostics().size() == 1, "one report, not one per frame");
         expectThat(out, !cap.diagnostics().empty() && cap.diagnostics()[0].find("No space left on device") != std::string::npos,
                    "the system's reason is given: " + (cap.diagnostics().empty() ? std::string() : cap.diagnostics()[0]));
         fs::remove(dir / "filler");
-        p.endFrame();
+        p.flush();
         expectThat(out, !p.hasUnwrittenChanges(), "written once there is room");
         expectThat(out, cap.diagnostics().size() == 2 && cap.diagnostics()[1].find("again") != std::string::npos, "the recovery is reported");
         int leftovers = 0;

@@ -52,13 +52,54 @@ TEST(Preferences, ValuesSurviveARestartAndDeleteRemovesThem) {
 TEST(Preferences, WritesAreCoalesced) {
     Preferences p(freshDir("coalesce"));
     for (int i = 0; i < 100; ++i) p.setInt("Level", i);
-    p.endFrame();
+    p.flush();
     EXPECT_EQ(p.writeCount(), 1);
     p.setInt("Level", 99);  // the value it already holds
-    p.endFrame();
+    p.flush();
     EXPECT_EQ(p.writeCount(), 1);
     for (auto& f : fs::directory_iterator(p.directory()))
         EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left: " << f.path();
+}
+
+// Frames come far faster than files are written: what is handed over while the
+// writer is busy waits as one copy, the newest, and nothing older is lost.
+TEST(Preferences, FramesFasterThanTheDiskBecomeFewWritesOfTheNewestValues) {
+    constexpr int kFrames = 2000;
+    const fs::path dir = freshDir("frames");
+    Preferences p(dir);
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        p.setInt("frame", frame);
+        if (frame == 7) p.setInt("seventh", 7);  // set once, early, in a write that is likely coalesced away
+        p.endFrame();
+    }
+    EXPECT_EQ(p.getInt("frame"), kFrames);  // reads never wait for the disk
+    p.flush();
+    EXPECT_FALSE(p.hasUnwrittenChanges());
+    EXPECT_GE(p.writeCount(), 1);
+    EXPECT_LT(p.writeCount(), kFrames / 2) << "one write per frame: nothing was coalesced";
+    LogCapture cap;  // the second store says it shares the directory
+    Preferences q(dir);
+    EXPECT_EQ(q.getInt("frame"), kFrames);
+    EXPECT_EQ(q.getInt("seventh"), 7);
+}
+
+// What a frame handed over is on disk once the store is gone, although the
+// game never waited for it, as when it quits right after a change.
+TEST(Preferences, ValuesHandedOverAndTheStoreDestroyedAreOnDisk) {
+    const fs::path dir = freshDir("handed");
+    for (int round = 1; round <= 20; ++round) {
+        {
+            Preferences p(dir);
+            p.setInt("round", round);
+            p.setFloat("score", static_cast<float>(round) * 0.25f);
+            p.endFrame();
+            p.setInt("after", round);  // set after the frame's end: the destructor hands it over
+        }
+        Preferences q(dir);
+        ASSERT_EQ(q.getInt("round"), round);
+        ASSERT_EQ(q.getFloat("score"), static_cast<float>(round) * 0.25f);
+        ASSERT_EQ(q.getInt("after"), round);
+    }
 }
 
 TEST(Preferences, CorruptFileIsSetAsideReportedAndDefaultsUsed) {
@@ -196,14 +237,21 @@ TEST(Preferences, AWriteProblemIsReportedOnceWithItsReasonAndAgainWhenWritingWor
         p.setInt("Level", frame);
         p.endFrame();
     }
+    p.flush();  // the writer's failures are reported by the game thread, here at the latest
     ASSERT_EQ(cap.diagnostics().size(), 1u);
     EXPECT_NE(cap.diagnostics()[0].find("cannot write preferences"), std::string::npos);
     EXPECT_NE(cap.diagnostics()[0].find("directory"), std::string::npos) << cap.diagnostics()[0];
     EXPECT_EQ(p.getInt("Level"), 9);  // the game goes on with its values in memory
+    EXPECT_TRUE(p.hasUnwrittenChanges());
+    for (int frame = 0; frame < 10; ++frame) p.endFrame();  // retried each frame, not reported again
+    p.flush();
+    EXPECT_EQ(cap.diagnostics().size(), 1u);
     fs::remove(dir);
-    p.endFrame();
+    p.endFrame();  // a failed write is tried again without a new change
+    p.flush();
     ASSERT_EQ(cap.diagnostics().size(), 2u);
     EXPECT_NE(cap.diagnostics()[1].find("again"), std::string::npos);
+    EXPECT_FALSE(p.hasUnwrittenChanges());
     EXPECT_EQ(Preferences(dir).getInt("Level"), 9);
 }
 
@@ -219,10 +267,11 @@ TEST(Preferences, ASecondStoreOnOneDirectorySaysSoAndWritesOnlyOnceTheFirstIsGon
     EXPECT_EQ(second.getInt("Level"), 1);
     second.setInt("Level", 2);
     for (int frame = 0; frame < 5; ++frame) second.endFrame();
+    second.flush();
     EXPECT_EQ(second.writeCount(), 0);
     EXPECT_EQ(cap.diagnostics().size(), 1u);  // said once
     first.reset();
-    second.endFrame();
+    second.flush();
     EXPECT_EQ(second.writeCount(), 1);
     EXPECT_EQ(Preferences(dir).getInt("Level"), 2);
 }
