@@ -243,6 +243,10 @@ public:
     void componentStoppedLive(Component& c);
     void adoptRoot(GameObject& o);
     void dropRoot(GameObject& o);
+    // Counts reparentings (GameObject::setParent), the one change that moves
+    // objects already in the scene within its order: a cache of an order of
+    // objects (the widgets' draw order) compares it to know it still holds.
+    uint64_t reparentCount() const { return reparents_; }
 
 private:
     friend class GameObject;
@@ -329,6 +333,7 @@ private:
     std::vector<Ref<Component>> pendingStarts_;
     bool startsNeedOrder_ = false;  // a queued start has an execution order other than the default
     std::vector<Ref<GameObject>> changedTransforms_;
+    uint64_t reparents_ = 0;
     struct PendingDestroy {
         double due;
         uint64_t order;  // ties on due time keep the order they were asked for

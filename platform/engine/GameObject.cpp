@@ -85,6 +85,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     if (p == parent_) return;
     for (GameObject* a = p; a; a = a->parent_)
         if (a == this) return;  // would make a cycle
+    ++engine_.reparents_;
     glm::vec3 wp{};
     glm::quat wr{};
     glm::vec3 ws{};

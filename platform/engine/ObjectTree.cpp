@@ -81,9 +81,9 @@ GameObject& Engine::createObject(std::string name, GameObject* parent, bool acti
 
 std::vector<std::unique_ptr<GameObject>> Engine::buildTemplate(const Template& t) {
     if (!t.valid()) throwMissing(t.label(), "template");
-    SceneBuilder b(*this, sceneDoc_, t.data()->sourceFile, true);
     try {
-        return b.build(t.data()->object);
+        // From the template's plan, read once: a spawn walks no JSON keys.
+        return SceneBuilder::spawn(*this, sceneDoc_, *t.data());
     } catch (const LoadError& e) {
         throw MissingReference(std::string("template '") + t.name() + "' cannot be built: " + e.what());
     }

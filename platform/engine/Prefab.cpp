@@ -64,7 +64,9 @@ json* findComponent(json& object, std::string_view type) {
     return nullptr;
 }
 
-void applyOverrides(json& copy, const json& overrides, const std::string& where, const std::string& prefab) {
+// Checks an instance's overrides against the prefab's root and, when `apply`,
+// writes them into it (a copy for the instance). Unapplied, nothing is written.
+void applyOverrides(json& copy, const json& overrides, const std::string& where, const std::string& prefab, bool apply) {
     if (!overrides.is_object()) throw LoadError(where + ": \"overrides\" must be an object {\"path\": {\"Component.field\": value}}");
     for (auto& [objPath, fields] : overrides.items()) {
         const std::string at = where + ": override of '" + objPath + "'";
@@ -83,7 +85,7 @@ void applyOverrides(json& copy, const json& overrides, const std::string& where,
                 if (!t) throw LoadError(at + ", component '" + type + "': no component or script of that type");
                 if (!t->field(field)) throw LoadError(at + ", component '" + type + "', field '" + field + "': no such field");
             }
-            (*component)[field] = value;
+            if (apply) (*component)[field] = value;
         }
     }
 }
@@ -125,6 +127,15 @@ void PrefabExpander::expandObjects(json& objects, const fs::path& file) {
     expandList(objects, top);
 }
 
+void PrefabExpander::finish() {
+    for (Deferred& d : deferred_) {
+        Loaded& p = *d.prefab;
+        json root = --p.uses == 0 ? std::move(p.root) : p.root;
+        *d.at = make(*d.at, std::move(root), p, d.where);
+    }
+    deferred_.clear();
+}
+
 void PrefabExpander::expandList(json& objects, const Frame& in) {
     // Depth first without recursion: the walk sees every object of this file
     // once and does not enter what an instance brought (already expanded).
@@ -140,7 +151,16 @@ void PrefabExpander::expandList(json& objects, const Frame& in) {
             if (o.contains(kPrefabMarker))
                 throw LoadError(in.display + ": object '" + path + "': unknown key '" + kPrefabMarker + "'");
             if (o.contains("prefab")) {
-                o = instantiate(o, parent, in);
+                std::string where;
+                Loaded& p = prepare(o, parent, in, where);
+                if (chain_.size() == 1) {
+                    // An instance written in the scene file itself: made at
+                    // finish(), where the prefab's last instance takes its copy.
+                    ++p.uses;
+                    deferred_.push_back({&o, &p, std::move(where)});
+                } else {
+                    o = make(o, p.root, p, where);
+                }
                 continue;
             }
             if (auto kids = o.find("children"); kids != o.end()) stack.emplace_back(&*kids, path);
@@ -163,10 +183,10 @@ fs::path PrefabExpander::resolve(const std::string& prefab, const Frame& in, con
     return full;
 }
 
-json PrefabExpander::instantiate(const json& entry, const std::string& parent, const Frame& in) {
+PrefabExpander::Loaded& PrefabExpander::prepare(const json& entry, const std::string& parent, const Frame& in, std::string& where) {
     std::string name = nameOf(entry);
     const std::string shown = name.empty() ? std::string("<prefab instance>") : name;
-    const std::string where = in.display + ": object '" + (parent.empty() ? shown : parent + "/" + shown) + "'";
+    where = in.display + ": object '" + (parent.empty() ? shown : parent + "/" + shown) + "'";
     for (auto& [key, value] : entry.items()) {
         bool known = false;
         for (const char* k : kInstanceKeys) known = known || key == k;
@@ -188,25 +208,30 @@ json PrefabExpander::instantiate(const json& entry, const std::string& parent, c
     if (chain_.size() > static_cast<size_t>(kPrefabNesting))
         throw LoadError(where + ": prefab '" + prefab + "': prefabs nested deeper than " + std::to_string(kPrefabNesting) + " files");
 
-    const Loaded& p = load(file, where);
+    Loaded& p = load(file, where);
     produced_ += p.objects;
     if (produced_ > kPrefabObjects)
         throw LoadError(where + ": prefab '" + prefab + "': instancing makes more than " + std::to_string(kPrefabObjects) + " objects");
+    // Checked now, so a bad override is reported where the walk meets it.
+    if (auto it = entry.find("overrides"); it != entry.end()) applyOverrides(p.root, *it, where, p.display, false);
+    return p;
+}
 
-    json copy = p.root;
+json PrefabExpander::make(const json& entry, json copy, const Loaded& p, const std::string& where) const {
     // The marker: which file the instance came from, and the root names the
     // prefab's own paths start with (two when its root is itself an instance).
+    std::string rootName = nameOf(copy);  // the prefab's own (p.root may have gone into this copy)
     json& marker = copy[kPrefabMarker];
     if (!marker.is_object()) marker = json::object({{"roots", json::array()}});
     marker["file"] = p.display;
-    marker["roots"].push_back(nameOf(p.root));
+    marker["roots"].push_back(std::move(rootName));
     for (const char* k : kRootOverrides)
         if (auto it = entry.find(k); it != entry.end()) copy[k] = *it;
-    if (auto it = entry.find("overrides"); it != entry.end()) applyOverrides(copy, *it, where, p.display);
+    if (auto it = entry.find("overrides"); it != entry.end()) applyOverrides(copy, *it, where, p.display, true);
     return copy;
 }
 
-const PrefabExpander::Loaded& PrefabExpander::load(const fs::path& file, const std::string& where) {
+PrefabExpander::Loaded& PrefabExpander::load(const fs::path& file, const std::string& where) {
     if (auto it = cache_.find(file.string()); it != cache_.end()) return *it->second;
     json doc;
     if (std::string error; !readJsonFile(file, fileLimits::kScene, doc, error)) throw LoadError(where + ": " + error);

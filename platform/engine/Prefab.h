@@ -41,8 +41,14 @@ public:
     explicit PrefabExpander(const std::filesystem::path& contentRoot);
 
     // Replaces, in place, every instance entry of a list of objects (and of
-    // their children) written in `file`.
+    // their children) written in `file`. Every error is found here; the
+    // entries written in `file` itself are replaced by finish().
     void expandObjects(nlohmann::json& objects, const std::filesystem::path& file);
+    // Makes the instances expandObjects left: each prefab's parsed root is
+    // copied into its instances but the last, which takes it (most prefabs
+    // are instanced once). The lists given to expandObjects must still be
+    // where they were, unchanged.
+    void finish();
 
     // The templates the prefab files brought, name -> (file shown in errors, object).
     const std::map<std::string, std::pair<std::string, nlohmann::json>, std::less<>>& templates() const { return templates_; }
@@ -58,14 +64,23 @@ private:
         nlohmann::json root;  // the prefab's one object, its own instances expanded
         std::string display;
         size_t objects = 0;  // in root, children included
+        size_t uses = 0;     // instances waiting for finish()
+    };
+    struct Deferred {
+        nlohmann::json* at;  // the instance entry, replaced by the instance
+        Loaded* prefab;
+        std::string where;  // for errors: the file and the object
     };
     struct Frame {
         std::filesystem::path canonical;
         std::string display;
     };
     void expandList(nlohmann::json& objects, const Frame& in);
-    nlohmann::json instantiate(const nlohmann::json& entry, const std::string& path, const Frame& in);
-    const Loaded& load(const std::filesystem::path& canonical, const std::string& where);
+    // Checks an instance entry and loads its prefab; `where` names the entry.
+    Loaded& prepare(const nlohmann::json& entry, const std::string& parent, const Frame& in, std::string& where);
+    // The instance: `root` (the prefab's, copied or taken) with the entry's marker and settings.
+    nlohmann::json make(const nlohmann::json& entry, nlohmann::json root, const Loaded& p, const std::string& where) const;
+    Loaded& load(const std::filesystem::path& canonical, const std::string& where);
     std::filesystem::path resolve(const std::string& prefab, const Frame& in, const std::string& where) const;
 
     // The content folder and the scene file made canonical at the first
@@ -77,6 +92,7 @@ private:
     size_t produced_ = 0;    // objects copied out of prefabs so far
     std::unordered_map<std::string, std::unique_ptr<Loaded>> cache_;
     std::vector<Frame> chain_;  // the files being expanded, outermost first
+    std::vector<Deferred> deferred_;
     std::map<std::string, std::pair<std::string, nlohmann::json>, std::less<>> templates_;
 };
 

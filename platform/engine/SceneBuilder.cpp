@@ -59,6 +59,142 @@ glm::vec3 readVec3(const json& j, const char* what) {
     }
     return v;
 }
+std::string whereIn(const std::string& file, const std::string& objPath, const PrefabInstance* in, const std::string& comp,
+                    const std::string& field) {
+    std::string s = file + ": object '" + objPath + "'";
+    if (in) s += " (of prefab '" + in->file + "')";
+    if (!comp.empty()) s += ", component '" + comp + "'";
+    if (!field.empty()) s += ", field '" + field + "'";
+    return s;
+}
+
+// The entry's name; throws naming where the entry is.
+const std::string& entryName(const json& j, const std::string& file, const std::string& parentPath) {
+    if (!j.is_object()) throw LoadError(file + ": under '" + parentPath + "': an object must be a JSON object");
+    const auto it = j.find("name");
+    if (it == j.end() || !it->is_string())
+        throw LoadError(file + ": under '" + (parentPath.empty() ? std::string("<root>") : parentPath) + "': an object needs a \"name\" string");
+    return it->get_ref<const std::string&>();
+}
+
+// The loader's instance-root mark (see Prefab.h), or throws naming the object.
+PrefabInstance readMarker(const json& m, std::string path, const std::string& where) {
+    PrefabInstance in;
+    in.path = std::move(path);
+    const auto file = m.is_object() ? m.find("file") : m.end();
+    const auto roots = m.is_object() ? m.find("roots") : m.end();
+    if (!m.is_object() || file == m.end() || !file->is_string() || roots == m.end() || !roots->is_array())
+        throw LoadError(where + ": unknown key '" + kPrefabMarker + "'");
+    in.file = file->get<std::string>();
+    for (const json& r : *roots)
+        if (r.is_string()) in.roots.push_back(r.get<std::string>());
+    return in;
+}
+
+// One pass over an entry's keys: what it sets, and where its components and
+// children are. Throws a bare message (the caller names the object).
+void readKeys(const json& j, SpawnPlan::Keys& k, const json*& components, const json*& children) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const json& v = it.value();
+        if (key == "components") {
+            components = &v;
+        } else if (key == "children") {
+            children = &v;
+        } else if (key == "name" || key == "comment" || key == kPrefabMarker) {
+        } else if (key == "tag") {
+            if (!v.is_string()) throw LoadError("\"tag\" must be a string");
+            k.tag = &v.get_ref<const std::string&>();
+        } else if (key == "layer") {
+            k.layer = layerFromJson(v);
+            if (k.layer < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");
+        } else if (key == "active") {
+            if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
+            k.active = v.get<bool>() ? 1 : 0;
+        } else if (key == "position") {
+            k.position = readVec3(v, "position");
+            k.hasPosition = true;
+        } else if (key == "rotation") {
+            k.rotation = quatFromEuler(readVec3(v, "rotation"));
+            k.hasRotation = true;
+        } else if (key == "scale") {
+            k.scale = readVec3(v, "scale");
+            k.hasScale = true;
+        } else {
+            throw LoadError("unknown key '" + key + "'");
+        }
+    }
+}
+
+// A component entry's type; throws naming the object and the type.
+const TypeInfo& componentType(const json& cd, const std::string& file, const std::string& path, const PrefabInstance* in) {
+    const auto type = cd.is_object() ? cd.find("type") : cd.end();
+    if (!cd.is_object() || type == cd.end() || !type->is_string())
+        throw LoadError(whereIn(file, path, in, {}, {}) + ": every component needs a \"type\" string");
+    const std::string& name = type->get_ref<const std::string&>();
+    const TypeInfo* t = TypeRegistry::instance().find(name);
+    if (!t) throw LoadError(whereIn(file, path, in, name, {}) + ": no component or script of that type");
+    return *t;
+}
+
+// -1 when the entry does not set "enabled"; throws when it is not a bool.
+int8_t componentEnabled(const json& cd, const std::string& file, const std::string& path, const PrefabInstance* in, const TypeInfo& t) {
+    const auto it = cd.find("enabled");
+    if (it == cd.end()) return -1;
+    if (!it->is_boolean()) throw LoadError(whereIn(file, path, in, t.name, "enabled") + ": expected true or false");
+    return it->get<bool>() ? 1 : 0;
+}
+
+void checkChildren(const json& kids, int depth, const std::string& where) {
+    if (!kids.is_array()) throw LoadError(where + ": \"children\" must be a list");
+    // The build itself keeps no stack, but the object tree's own walks
+    // (activation, destruction, transforms) recurse: bound the depth.
+    if (depth >= fileLimits::kSceneNesting && !kids.empty())
+        throw LoadError(where + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
+}
+
+bool skippedComponentKey(const std::string& key) { return key == "type" || key == "enabled" || key == "comment"; }
+
+// A path written inside an instance, as a path of the batch; empty if it is not one.
+std::string withinInstance(const PrefabInstance& in, std::string_view path) {
+    for (const std::string& root : in.roots)
+        if (path.substr(0, root.size()) == root && (path.size() == root.size() || path[root.size()] == '/'))
+            return in.path + std::string(path.substr(root.size()));
+    return {};
+}
+
+// A template field's value: a template of the scene, else an object of the
+// scene file (within the current instance first) to copy.
+Template findTemplate(const SceneDoc* doc, std::string_view name, const PrefabInstance* current) {
+    if (!doc) return Template();
+    if (auto it = doc->templates.find(name); it != doc->templates.end()) return Template(it->second);
+    auto copyOf = [&](const json& j, const std::string& file) {
+        auto td = std::make_shared<TemplateData>();
+        td->name = std::string(name);
+        td->sourceFile = file;
+        td->object = j;
+        return Template(td);
+    };
+    if (current) {
+        const std::string mine = withinInstance(*current, name);
+        if (const json* j = mine.empty() ? nullptr : findObjectJson(doc->objects, mine)) return copyOf(*j, current->file);
+    }
+    if (const json* j = findObjectJson(doc->objects, name)) return copyOf(*j, doc->file);
+    return Template();
+}
+
+// Sets one component's fields from its entry, naming the field in any error.
+void setField(Component& c, const FieldInfo* f, const std::string& key, const json& value, FieldContext& ctx, const std::string& file,
+              const std::string& path, const PrefabInstance* in) {
+    if (!f) throw LoadError(whereIn(file, path, in, c.typeName(), key) + ": no such field");
+    try {
+        f->set(c, value, ctx);
+    } catch (const LoadError& e) {
+        throw LoadError(whereIn(file, path, in, c.typeName(), key) + ": " + e.what());
+    } catch (const std::exception& e) {
+        throw LoadError(whereIn(file, path, in, c.typeName(), key) + ": " + e.what());
+    }
+}
 }  // namespace
 
 std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string defaultName, const std::filesystem::path& contentRoot) {
@@ -74,22 +210,29 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
         d->name = doc["name"].get<std::string>();
     }
     PrefabExpander prefabs(contentRoot.empty() ? std::filesystem::path(file).parent_path() : contentRoot);
-    if (doc.contains("objects")) {
-        if (!doc["objects"].is_array()) throw LoadError(file + ": \"objects\" must be a list");
-        prefabs.expandObjects(doc["objects"], file);
-        d->objects = std::move(doc["objects"]);
+    const auto objects = doc.find("objects");
+    if (objects != doc.end()) {
+        if (!objects->is_array()) throw LoadError(file + ": \"objects\" must be a list");
+        prefabs.expandObjects(*objects, file);
+    }
+    const auto templates = doc.find("templates");
+    if (templates != doc.end()) {
+        if (!templates->is_array()) throw LoadError(file + ": \"templates\" must be a list");
+        prefabs.expandObjects(*templates, file);
+    }
+    prefabs.finish();
+    if (objects != doc.end()) {
+        d->objects = std::move(*objects);
         d->objectCount = countObjects(d->objects);
     }
-    if (doc.contains("templates")) {
-        if (!doc["templates"].is_array()) throw LoadError(file + ": \"templates\" must be a list");
-        prefabs.expandObjects(doc["templates"], file);
-        for (auto& t : doc["templates"]) {
+    if (templates != doc.end()) {
+        for (auto& t : *templates) {
             if (!t.is_object() || !t.contains("name") || !t["name"].is_string())
                 throw LoadError(file + ": every template needs a \"name\"");
             auto td = std::make_shared<TemplateData>();
             td->name = t["name"].get<std::string>();
             td->sourceFile = file;
-            td->object = t;
+            td->object = std::move(t);  // the document is this function's own
             if (!d->templates.emplace(td->name, td).second) throw LoadError(file + ": two templates named '" + td->name + "'");
         }
     }
@@ -114,11 +257,7 @@ SceneBuilder::SceneBuilder(Engine& engine, std::shared_ptr<const SceneDoc> doc, 
     : engine_(engine), doc_(std::move(doc)), file_(std::move(file)), resolveInScene_(resolveInScene) {}
 
 std::string SceneBuilder::where(const std::string& objPath, const Instance* in, const std::string& comp, const std::string& field) const {
-    std::string s = file_ + ": object '" + objPath + "'";
-    if (in) s += " (of prefab '" + in->file + "')";
-    if (!comp.empty()) s += ", component '" + comp + "'";
-    if (!field.empty()) s += ", field '" + field + "'";
-    return s;
+    return whereIn(file_, objPath, in, comp, field);
 }
 
 std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const json& objects) {
@@ -172,30 +311,28 @@ void SceneBuilder::setFields(size_t i) {
     PendingFields& p = pending_[i];
     Component& c = *p.component;
     current_ = p.instance;
-    for (auto& [key, value] : p.desc->items()) {
-        if (key == "type" || key == "enabled" || key == "comment") continue;
-        const FieldInfo* f = c.type().field(key);
-        if (!f) throw LoadError(where(p.objectPath, p.instance, c.typeName(), key) + ": no such field");
-        try {
-            f->set(c, value, *this);
-        } catch (const LoadError& e) {
-            throw LoadError(where(p.objectPath, p.instance, c.typeName(), key) + ": " + e.what());
-        } catch (const std::exception& e) {
-            throw LoadError(where(p.objectPath, p.instance, c.typeName(), key) + ": " + e.what());
-        }
+    for (auto it = p.desc->begin(); it != p.desc->end(); ++it) {
+        const std::string& key = it.key();
+        if (skippedComponentKey(key)) continue;
+        setField(c, c.type().field(key), key, it.value(), *this, file_, p.objectPath, p.instance);
     }
     current_ = nullptr;
+}
+
+void SceneBuilder::applyKeys(GameObject& o, const SpawnPlan::Keys& k) {
+    if (k.tag) o.setTag(*k.tag);
+    if (k.layer >= 0) o.layer_ = k.layer;
+    if (k.active >= 0) o.activeSelf_ = k.active != 0;
+    if (k.hasPosition) o.transform_.setLocalPosition(k.position);
+    if (k.hasRotation) o.transform_.setLocalRotation(k.rotation);
+    if (k.hasScale) o.transform_.setLocalScale(k.scale);
 }
 
 GameObject* SceneBuilder::buildObject(const Work& w) {
     const json& j = *w.j;
     GameObject* parent = w.parent;
-    const std::string& parentPath = w.parentPath;
-    if (!j.is_object()) throw LoadError(file_ + ": under '" + parentPath + "': an object must be a JSON object");
-    if (!j.contains("name") || !j["name"].is_string())
-        throw LoadError(file_ + ": under '" + (parentPath.empty() ? std::string("<root>") : parentPath) + "': an object needs a \"name\" string");
-    const std::string name = j["name"].get<std::string>();
-    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    const std::string& name = entryName(j, file_, w.parentPath);
+    std::string path = w.parentPath.empty() ? name : w.parentPath + "/" + name;
 
     auto obj = std::make_unique<GameObject>(engine_, name);
     GameObject* o = obj.get();
@@ -209,67 +346,32 @@ GameObject* SceneBuilder::buildObject(const Work& w) {
     if (auto m = j.find(kPrefabMarker); m != j.end()) {
         // An instance root (see Prefab.h): what is written inside it refers to
         // its own objects by the prefab's root names.
-        auto in = std::make_unique<Instance>();
-        in->path = path;
-        if (!m->is_object() || !m->contains("file") || !(*m)["file"].is_string() || !m->contains("roots") || !(*m)["roots"].is_array())
-            throw LoadError(where(path) + ": unknown key '" + kPrefabMarker + "'");
-        in->file = (*m)["file"].get<std::string>();
-        for (const json& r : (*m)["roots"])
-            if (r.is_string()) in->roots.push_back(r.get<std::string>());
-        instance = in.get();
-        instances_.push_back(std::move(in));
+        instances_.push_back(std::make_unique<Instance>(readMarker(*m, path, where(path))));
+        instance = instances_.back().get();
     }
+    SpawnPlan::Keys keys;
+    const json* components = nullptr;
+    const json* children = nullptr;
     try {
-        for (auto& [k, v] : j.items()) {
-            if (k == "name" || k == "children" || k == "components" || k == "comment" || k == kPrefabMarker) continue;
-            if (k == "tag") {
-                if (!v.is_string()) throw LoadError("\"tag\" must be a string");
-                o->setTag(v.get_ref<const std::string&>());
-            } else if (k == "layer") {
-                o->layer_ = layerFromJson(v);
-                if (o->layer_ < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");
-            } else if (k == "active") {
-                if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
-                o->activeSelf_ = v.get<bool>();
-            } else if (k == "position") {
-                o->transform_.setLocalPosition(readVec3(v, "position"));
-            } else if (k == "rotation") {
-                o->transform_.setLocalRotation(quatFromEuler(readVec3(v, "rotation")));
-            } else if (k == "scale") {
-                o->transform_.setLocalScale(readVec3(v, "scale"));
-            } else {
-                throw LoadError("unknown key '" + k + "'");
-            }
-        }
+        readKeys(j, keys, components, children);
     } catch (const LoadError& e) {
         throw LoadError(where(path, instance) + ": " + e.what());
     }
-    if (j.contains("components")) {
-        if (!j["components"].is_array()) throw LoadError(where(path, instance) + ": \"components\" must be a list");
-        for (const json& cd : j["components"]) {
-            if (!cd.is_object() || !cd.contains("type") || !cd["type"].is_string())
-                throw LoadError(where(path, instance) + ": every component needs a \"type\" string");
-            const std::string type = cd["type"].get<std::string>();
-            const TypeInfo* t = TypeRegistry::instance().find(type);
-            if (!t) throw LoadError(where(path, instance, type) + ": no component or script of that type");
-            Component& c = o->addComponent(*t);  // off-scene: no hooks yet
-            if (cd.contains("enabled")) {
-                if (!cd["enabled"].is_boolean()) throw LoadError(where(path, instance, type, "enabled") + ": expected true or false");
-                c.enabled_ = cd["enabled"].get<bool>();
-            }
+    applyKeys(*o, keys);
+    if (components) {
+        if (!components->is_array()) throw LoadError(where(path, instance) + ": \"components\" must be a list");
+        for (const json& cd : *components) {
+            const TypeInfo& t = componentType(cd, file_, path, instance);
+            Component& c = o->addComponent(t);  // off-scene: no hooks yet
+            if (const int8_t on = componentEnabled(cd, file_, path, instance, t); on >= 0) c.enabled_ = on != 0;
             pending_.push_back({&c, &cd, path, instance});
         }
     }
-    if (j.contains("children")) {
-        if (!j["children"].is_array()) throw LoadError(where(path, instance) + ": \"children\" must be a list");
-        // The build itself keeps no stack, but the object tree's own walks
-        // (activation, destruction, transforms) recurse: bound the depth.
+    if (children) {
         int depth = 0;
         for (const GameObject* p = o; p; p = p->parent_) ++depth;
-        if (depth >= fileLimits::kSceneNesting && !j["children"].empty())
-            throw LoadError(where(path, instance) + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
-        const json& kids = j["children"];
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) work_.push_back({&*it, o, path, instance});
+        checkChildren(*children, depth, where(path, instance));
+        for (auto it = children->rbegin(); it != children->rend(); ++it) work_.push_back({&*it, o, path, instance});
     }
     return o;
 }
@@ -288,35 +390,152 @@ GameObject* SceneBuilder::resolveObject(std::string_view path) {
     return nullptr;
 }
 
-std::string SceneBuilder::withinInstance(std::string_view path) const {
-    for (const std::string& root : current_->roots)
-        if (path.substr(0, root.size()) == root && (path.size() == root.size() || path[root.size()] == '/'))
-            return current_->path + std::string(path.substr(root.size()));
-    return {};
-}
+std::string SceneBuilder::withinInstance(std::string_view path) const { return tri::withinInstance(*current_, path); }
 
-Template SceneBuilder::resolveTemplate(std::string_view name) {
-    if (doc_) {
-        if (auto it = doc_->templates.find(name); it != doc_->templates.end()) return Template(it->second);
-        if (current_) {
-            const std::string mine = withinInstance(name);
-            if (const json* j = mine.empty() ? nullptr : findObjectJson(doc_->objects, mine)) {
-                auto td = std::make_shared<TemplateData>();
-                td->name = std::string(name);
-                td->sourceFile = current_->file;
-                td->object = *j;
-                return Template(td);
+Template SceneBuilder::resolveTemplate(std::string_view name) { return findTemplate(doc_.get(), name, current_); }
+
+// ---- spawning from a compiled template ------------------------------------------------------
+
+std::shared_ptr<const SpawnPlan> SceneBuilder::compile(const TemplateData& t) {
+    // The walk of begin/step/buildObject, recording instead of making.
+    auto plan = std::make_shared<SpawnPlan>();
+    const std::string& file = t.sourceFile;
+    struct Item {
+        const json* j;
+        uint32_t parent;
+        uint32_t instance;
+        int depth;
+    };
+    std::vector<Item> work;
+    if (t.object.is_array()) {
+        for (auto it = t.object.rbegin(); it != t.object.rend(); ++it) work.push_back({&*it, SpawnPlan::kNone, SpawnPlan::kNone, 1});
+    } else {
+        work.push_back({&t.object, SpawnPlan::kNone, SpawnPlan::kNone, 1});
+    }
+    // Components' entries, to read their fields once every object is known
+    // (as a build sets fields after making every object).
+    std::vector<const json*> entries;
+    while (!work.empty()) {
+        const Item w = work.back();
+        work.pop_back();
+        const std::string parentPath = w.parent == SpawnPlan::kNone ? std::string() : plan->objects[w.parent].path;
+        const json& j = *w.j;
+        SpawnPlan::Object o;
+        o.name = entryName(j, file, parentPath);
+        o.path = parentPath.empty() ? o.name : parentPath + "/" + o.name;
+        o.parent = w.parent;
+        o.instance = w.instance;
+        const auto index = static_cast<uint32_t>(plan->objects.size());
+        plan->byPath.try_emplace(o.path, index);
+        if (auto m = j.find(kPrefabMarker); m != j.end()) {
+            plan->instances.push_back(readMarker(*m, o.path, whereIn(file, o.path, nullptr, {}, {})));
+            o.instance = static_cast<uint32_t>(plan->instances.size() - 1);
+        }
+        const PrefabInstance* in = o.instance == SpawnPlan::kNone ? nullptr : &plan->instances[o.instance];
+        const json* components = nullptr;
+        const json* children = nullptr;
+        try {
+            readKeys(j, o.keys, components, children);
+        } catch (const LoadError& e) {
+            throw LoadError(whereIn(file, o.path, in, {}, {}) + ": " + e.what());
+        }
+        if (o.keys.tag) o.keys.tag = &GameObject::internTag(*o.keys.tag);
+        o.firstComp = static_cast<uint32_t>(plan->comps.size());
+        if (components) {
+            if (!components->is_array()) throw LoadError(whereIn(file, o.path, in, {}, {}) + ": \"components\" must be a list");
+            for (const json& cd : *components) {
+                const TypeInfo& type = componentType(cd, file, o.path, in);
+                plan->comps.push_back({&type, componentEnabled(cd, file, o.path, in, type), 0, 0});
+                entries.push_back(&cd);
             }
         }
-        if (const json* j = findObjectJson(doc_->objects, name)) {
-            auto td = std::make_shared<TemplateData>();
-            td->name = std::string(name);
-            td->sourceFile = doc_->file;
-            td->object = *j;
-            return Template(td);
+        o.compCount = static_cast<uint32_t>(plan->comps.size()) - o.firstComp;
+        if (children) {
+            checkChildren(*children, w.depth, whereIn(file, o.path, in, {}, {}));
+            for (auto it = children->rbegin(); it != children->rend(); ++it) work.push_back({&*it, index, o.instance, w.depth + 1});
+        }
+        plan->objects.push_back(std::move(o));
+    }
+    for (size_t i = 0; i < plan->comps.size(); ++i) {
+        SpawnPlan::Comp& c = plan->comps[i];
+        c.firstField = static_cast<uint32_t>(plan->fields.size());
+        for (auto it = entries[i]->begin(); it != entries[i]->end(); ++it)
+            if (!skippedComponentKey(it.key())) plan->fields.push_back({c.type->field(it.key()), &it.key(), &it.value()});
+        c.fieldCount = static_cast<uint32_t>(plan->fields.size()) - c.firstField;
+    }
+    return plan;
+}
+
+const SpawnPlan& SceneBuilder::spawnPlan(const TemplateData& t) {
+    std::call_once(t.planned, [&t] { t.plan = compile(t); });
+    return *t.plan;
+}
+
+// Resolves a spawn's references as a builder of the template's JSON would:
+// within the current instance, within the copy, then in the scene.
+class SceneBuilder::SpawnContext final : public FieldContext {
+public:
+    SpawnContext(Engine& engine, const SceneDoc* doc, const SpawnPlan& plan, const std::vector<std::unique_ptr<GameObject>>& built)
+        : engine_(engine), doc_(doc), plan_(plan), built_(built) {}
+    const PrefabInstance* current = nullptr;
+
+    GameObject* resolveObject(std::string_view path) override {
+        if (current) {
+            const std::string mine = tri::withinInstance(*current, path);
+            if (!mine.empty())
+                if (auto it = plan_.byPath.find(std::string_view(mine)); it != plan_.byPath.end()) return built_[it->second].get();
+        }
+        if (auto it = plan_.byPath.find(path); it != plan_.byPath.end()) return built_[it->second].get();
+        return engine_.findPath(path);
+    }
+    Template resolveTemplate(std::string_view name) override { return findTemplate(doc_, name, current); }
+
+private:
+    Engine& engine_;
+    const SceneDoc* doc_;
+    const SpawnPlan& plan_;
+    const std::vector<std::unique_ptr<GameObject>>& built_;
+};
+
+std::vector<std::unique_ptr<GameObject>> SceneBuilder::spawn(Engine& engine, const std::shared_ptr<const SceneDoc>& doc, const TemplateData& t) {
+    const SpawnPlan& plan = spawnPlan(t);
+    std::vector<std::unique_ptr<GameObject>> built;
+    built.reserve(plan.objects.size());
+    for (const SpawnPlan::Object& s : plan.objects) {
+        auto obj = std::make_unique<GameObject>(engine, s.name);
+        GameObject* o = obj.get();
+        if (s.parent != SpawnPlan::kNone) {
+            GameObject* p = built[s.parent].get();
+            o->linkParent(p);
+            p->children_.push_back(o);
+        }
+        if (s.keys.tag) o->tag_ = s.keys.tag;  // interned when compiled
+        SpawnPlan::Keys k = s.keys;
+        k.tag = nullptr;
+        applyKeys(*o, k);
+        for (uint32_t i = s.firstComp; i < s.firstComp + s.compCount; ++i) {
+            const SpawnPlan::Comp& cs = plan.comps[i];
+            Component& c = o->addComponent(*cs.type);  // off-scene: no hooks yet
+            if (cs.enabled >= 0) c.enabled_ = cs.enabled != 0;
+        }
+        built.push_back(std::move(obj));
+    }
+    // Fields once every object of the copy exists, in the build's order.
+    SpawnContext ctx(engine, doc.get(), plan, built);
+    for (size_t oi = 0; oi < plan.objects.size(); ++oi) {
+        const SpawnPlan::Object& s = plan.objects[oi];
+        GameObject& o = *built[oi];
+        ctx.current = s.instance == SpawnPlan::kNone ? nullptr : &plan.instances[s.instance];
+        for (uint32_t k = 0; k < s.compCount; ++k) {
+            const SpawnPlan::Comp& cs = plan.comps[s.firstComp + k];
+            Component& c = *o.components_[k];
+            for (uint32_t f = cs.firstField; f < cs.firstField + cs.fieldCount; ++f) {
+                const SpawnPlan::Field& fd = plan.fields[f];
+                setField(c, fd.info, *fd.key, *fd.value, ctx, t.sourceFile, s.path, ctx.current);
+            }
         }
     }
-    return Template();
+    return built;
 }
 
 }  // namespace tri

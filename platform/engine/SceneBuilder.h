@@ -33,8 +33,72 @@ struct SceneDoc {
 std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string defaultName,
                                         const std::filesystem::path& contentRoot = {});
 
+// A prefab instance inside a batch being built: its root's path in the batch,
+// the names the prefab's own paths start with, and its file for errors.
+struct PrefabInstance {
+    std::string path;
+    std::vector<std::string> roots;
+    std::string file;
+};
+
+// A template read and checked once (SceneBuilder::spawnPlan): its objects in
+// build order (depth first, file order) with what each entry sets, their
+// components and the designer fields each component's entry gives, in the
+// order a build sets them. The values stay JSON in the template: they are
+// read at each spawn through the fields' codecs, so references resolve
+// against the scene as it is then, exactly as a build from the JSON does.
+struct SpawnPlan {
+    static constexpr uint32_t kNone = ~0u;
+    struct Field {
+        const FieldInfo* info;  // null: the type has no such field (said at spawn, in build order)
+        const std::string* key;
+        const json* value;
+    };
+    struct Comp {
+        const TypeInfo* type;
+        int8_t enabled;  // -1: as the type makes it
+        uint32_t firstField, fieldCount;
+    };
+    // What an object entry sets besides its name, children and components;
+    // the builder reads scene files' entries into the same form.
+    struct Keys {
+        const std::string* tag = nullptr;  // null: untagged
+        int layer = -1;                    // -1: not given
+        int8_t active = -1;
+        bool hasPosition = false, hasRotation = false, hasScale = false;
+        glm::vec3 position{0}, scale{1};
+        glm::quat rotation{1, 0, 0, 0};
+    };
+    struct Object {
+        std::string name, path;
+        uint32_t parent = kNone;    // index into objects
+        uint32_t instance = kNone;  // index into instances: the innermost one it is part of
+        Keys keys;                  // the tag interned
+        uint32_t firstComp = 0, compCount = 0;
+    };
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::vector<Object> objects;
+    std::vector<Comp> comps;
+    std::vector<Field> fields;
+    std::vector<PrefabInstance> instances;
+    // Path from the template's root -> object index, first in build order.
+    std::unordered_map<std::string, uint32_t, PathHash, std::equal_to<>> byPath;
+};
+
 class SceneBuilder final : public FieldContext {
 public:
+    // The objects of a spawn of `t`, built off-scene from its plan (compiled
+    // at the first spawn): the same objects, components, flags, poses and
+    // field values as build(t.object) with the engine's scene document.
+    // Throws LoadError as that build would.
+    static std::vector<std::unique_ptr<GameObject>> spawn(Engine& engine, const std::shared_ptr<const SceneDoc>& doc,
+                                                          const TemplateData& t);
+    // The plan of `t`, compiled once; throws LoadError when it does not build.
+    static const SpawnPlan& spawnPlan(const TemplateData& t);
+
     // doc may be null (a spawn from a template of an unloaded scene).
     SceneBuilder(Engine& engine, std::shared_ptr<const SceneDoc> doc, std::string file, bool resolveInScene);
 
@@ -54,13 +118,10 @@ public:
     Template resolveTemplate(std::string_view name) override;
 
 private:
-    // A prefab instance being built: its root's path in this batch, the names
-    // the prefab's own paths start with, and its file for errors.
-    struct Instance {
-        std::string path;
-        std::vector<std::string> roots;
-        std::string file;
-    };
+    using Instance = PrefabInstance;
+    class SpawnContext;
+    static std::shared_ptr<const SpawnPlan> compile(const TemplateData& t);
+    static void applyKeys(GameObject& o, const SpawnPlan::Keys& k);
     struct Work {
         const json* j;
         GameObject* parent;

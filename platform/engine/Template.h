@@ -2,16 +2,27 @@
 // A template (prefab): an object description from a scene file that scripts
 // spawn copies of with Engine::spawn.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace tri {
 
+struct SpawnPlan;  // SceneBuilder.h
+
 struct TemplateData {
     std::string name;
     std::string sourceFile;  // for diagnostics
     nlohmann::json object;   // the object description, as in the scene file
+
+    // The description read and checked once, at the first spawn, so later
+    // spawns make objects without walking the JSON (SceneBuilder::spawnPlan).
+    // A description that does not build leaves it unset and every spawn says
+    // why; the flag keeps the first compile safe should two engines on two
+    // threads share one description.
+    mutable std::once_flag planned;
+    mutable std::shared_ptr<const SpawnPlan> plan;
 };
 
 class Template {

@@ -32,17 +32,73 @@ bool carriesEventReceiver(const GameObject& o) {
 
 UiSystem& UiSystem::of(const Engine& engine) { return *engine.subsystem<UiSystem>(); }
 
-std::vector<Widget*> UiSystem::drawOrder() const {
-    std::vector<std::pair<DrawKey, Widget*>> list;
-    size_t order = 0;
-    engine_.forEachObject([&](GameObject& o) {
-        for (Widget* w : o.getComponents<Widget>()) {
-            ++order;
-            if (!w->visible()) continue;
-            const Canvas* c = w->canvas();
-            list.push_back({{c ? c->sortingOrder : 0, o.transform().position().z, order}, w});
+void UiSystem::widgetLive(Widget& w) {
+    widgets_.add(w);
+    sceneOrderStale_ = true;
+}
+
+void UiSystem::widgetGone(Widget& w) {
+    widgets_.remove(w);
+    sceneOrderStale_ = true;
+}
+
+void UiSystem::refreshSceneOrder() const {
+    if (!sceneOrderStale_ && reparentsSeen_ == engine_.reparentCount()) return;
+    // Each widget's place in a depth-first walk of the scene, as a key read
+    // from the root down: the root's place among the roots, then each
+    // ancestor's place among its siblings (from 1), then 0 (an object's own
+    // widgets come before its children's) and the widget's place among its
+    // object's components. Only the roots that hold widgets are looked up.
+    struct Placed {
+        std::vector<size_t> key;
+        Widget* w;
+    };
+    std::vector<Placed> placed;
+    std::vector<const GameObject*> roots;
+    widgets_.forEach([&](Widget& w) {
+        Placed p{{}, &w};
+        const GameObject* o = &w.gameObject();
+        const auto& comps = o->components();
+        p.key.push_back(static_cast<size_t>(std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == &w; }) - comps.begin()));
+        p.key.push_back(0);
+        for (; o->parent(); o = o->parent()) {
+            const auto& sib = o->parent()->children();
+            p.key.push_back(1 + static_cast<size_t>(std::find(sib.begin(), sib.end(), o) - sib.begin()));
         }
+        roots.push_back(o);
+        p.key.push_back(0);  // the root's place, below
+        placed.push_back(std::move(p));
     });
+    std::vector<std::pair<const GameObject*, size_t>> rootPlace;
+    for (const GameObject* r : roots) rootPlace.emplace_back(r, 0);
+    std::sort(rootPlace.begin(), rootPlace.end());
+    rootPlace.erase(std::unique(rootPlace.begin(), rootPlace.end()), rootPlace.end());
+    const auto& all = engine_.roots();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto it = std::lower_bound(rootPlace.begin(), rootPlace.end(), std::pair<const GameObject*, size_t>(all[i], 0));
+        if (it != rootPlace.end() && it->first == all[i]) it->second = i;
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        auto& key = placed[i].key;
+        key.back() = std::lower_bound(rootPlace.begin(), rootPlace.end(), std::pair<const GameObject*, size_t>(roots[i], 0))->second;
+        std::reverse(key.begin(), key.end());  // root first
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.key < b.key; });
+    sceneOrder_.clear();
+    for (const Placed& p : placed) sceneOrder_.emplace_back(p.w);
+    sceneOrderStale_ = false;
+    reparentsSeen_ = engine_.reparentCount();
+}
+
+std::vector<Widget*> UiSystem::drawOrder() const {
+    refreshSceneOrder();
+    std::vector<std::pair<DrawKey, Widget*>> list;
+    for (size_t i = 0; i < sceneOrder_.size(); ++i) {
+        Widget* w = sceneOrder_[i].get();
+        if (!w || !w->visible()) continue;
+        const Canvas* c = w->canvas();
+        list.push_back({{c ? c->sortingOrder : 0, w->gameObject().transform().position().z, i}, w});
+    }
     std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return DrawKey::before(a.first, b.first); });
     std::vector<Widget*> out;
     out.reserve(list.size());

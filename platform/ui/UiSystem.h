@@ -25,6 +25,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/LiveSet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
 
@@ -53,8 +54,17 @@ public:
     // ---- queries ----
     // The topmost widget catching pointers at a pixel (origin bottom-left), or nullptr.
     Widget* widgetAt(glm::vec2 pixel) const;
-    // Every visible widget in drawing order (first drawn first).
+    // Every visible widget in drawing order (first drawn first): by canvas
+    // sorting order, then nearer the viewer (higher z) first, then scene order.
+    // It looks at the live widgets only, kept in scene order as they go live
+    // and leave and re-sorted only when that order may have changed (a widget
+    // went live or left, an object was reparented); visibility, sorting order
+    // and z are read at each call.
     std::vector<Widget*> drawOrder() const;
+
+    // Widget::onEnable / onDisable.
+    void widgetLive(Widget& w);
+    void widgetGone(Widget& w);
 
     // ---- by object path (scenarios, tests) ----
     // Queue a press / release / click of the object at `path`, delivered at
@@ -86,7 +96,14 @@ private:
     void pointerDown(int pointer, glm::vec2 pixel);
     void pointerUp(int pointer, glm::vec2 pixel, bool cancelled);
 
+    // The live widgets in scene order, rebuilt from widgets_ when stale.
+    void refreshSceneOrder() const;
+
     Engine& engine_;
+    mutable LiveSet<Widget> widgets_;
+    mutable std::vector<Ref<Widget>> sceneOrder_;
+    mutable bool sceneOrderStale_ = true;
+    mutable uint64_t reparentsSeen_ = 0;
     std::map<int, Ref<GameObject>> pressed_;  // pointer id -> object that took its press
     std::vector<Queued> queued_;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiSystem.h"
 
 namespace tri {
 
@@ -106,6 +107,14 @@ bool Widget::hitTest(glm::vec2 pixel) const {
 }
 
 Canvas* Widget::canvas() const { return gameObject().getComponentInParent<Canvas>(); }
+
+// Null only while an engine is being torn down, after its scene has gone.
+void Widget::onEnable() {
+    if (UiSystem* ui = engine().subsystem<UiSystem>()) ui->widgetLive(*this);
+}
+void Widget::onDisable() {
+    if (UiSystem* ui = engine().subsystem<UiSystem>()) ui->widgetGone(*this);
+}
 
 bool Widget::visible() const {
     if (!isActiveAndEnabled()) return false;

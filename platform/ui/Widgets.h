@@ -178,6 +178,10 @@ public:
     // The canvas this widget is drawn on, or nullptr when it has none.
     Canvas* canvas() const;
 
+    // A live widget is one of its UiSystem's (which keeps the draw order).
+    void onEnable() final;
+    void onDisable() final;
+
     static void describe(Describe<Widget>& d) {
         d.field("size", &Widget::size);
         d.field("pivot", &Widget::pivot);
