@@ -269,9 +269,9 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const json& objects
 void SceneBuilder::begin(const json& objects, size_t objectCount) {
     objectCount_ = objectCount;
     if (objects.is_array()) {
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it) work_.push_back({&*it, nullptr, "", nullptr});
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) work_.push_back({&*it, nullptr, nullptr, nullptr});
     } else {
-        work_.push_back({&objects, nullptr, "", nullptr});
+        work_.push_back({&objects, nullptr, nullptr, nullptr});
     }
 }
 
@@ -293,7 +293,7 @@ bool SceneBuilder::step(Clock::time_point deadline) {
     };
     // First every object, depth first in file order (scene order)...
     while (!work_.empty()) {
-        Work w = std::move(work_.back());
+        const Work w = work_.back();
         work_.pop_back();
         buildObject(w);
         ++objectsBuilt_;
@@ -314,7 +314,7 @@ void SceneBuilder::setFields(size_t i) {
     for (auto it = p.desc->begin(); it != p.desc->end(); ++it) {
         const std::string& key = it.key();
         if (skippedComponentKey(key)) continue;
-        setField(c, c.type().field(key), key, it.value(), *this, file_, p.objectPath, p.instance);
+        setField(c, c.type().field(key), key, it.value(), *this, file_, *p.objectPath, p.instance);
     }
     current_ = nullptr;
 }
@@ -331,8 +331,9 @@ void SceneBuilder::applyKeys(GameObject& o, const SpawnPlan::Keys& k) {
 GameObject* SceneBuilder::buildObject(const Work& w) {
     const json& j = *w.j;
     GameObject* parent = w.parent;
-    const std::string& name = entryName(j, file_, w.parentPath);
-    std::string path = w.parentPath.empty() ? name : w.parentPath + "/" + name;
+    static const std::string kNoParent;
+    const std::string& name = entryName(j, file_, w.parentPath ? *w.parentPath : kNoParent);
+    const std::string& path = w.parentPath && !w.parentPath->empty() ? paths_.emplace_back(*w.parentPath + "/" + name) : paths_.emplace_back(name);
 
     auto obj = std::make_unique<GameObject>(engine_, name);
     GameObject* o = obj.get();
@@ -364,14 +365,14 @@ GameObject* SceneBuilder::buildObject(const Work& w) {
             const TypeInfo& t = componentType(cd, file_, path, instance);
             Component& c = o->addComponent(t);  // off-scene: no hooks yet
             if (const int8_t on = componentEnabled(cd, file_, path, instance, t); on >= 0) c.enabled_ = on != 0;
-            pending_.push_back({&c, &cd, path, instance});
+            pending_.push_back({&c, &cd, &path, instance});
         }
     }
     if (children) {
         int depth = 0;
         for (const GameObject* p = o; p; p = p->parent_) ++depth;
         checkChildren(*children, depth, where(path, instance));
-        for (auto it = children->rbegin(); it != children->rend(); ++it) work_.push_back({&*it, o, path, instance});
+        for (auto it = children->rbegin(); it != children->rend(); ++it) work_.push_back({&*it, o, &path, instance});
     }
     return o;
 }
@@ -383,9 +384,9 @@ GameObject* SceneBuilder::resolveObject(std::string_view path) {
     if (current_) {
         const std::string mine = withinInstance(path);
         if (!mine.empty())
-            if (auto it = byPath_.find(mine); it != byPath_.end()) return it->second;
+            if (auto it = byPath_.find(std::string_view(mine)); it != byPath_.end()) return it->second;
     }
-    if (auto it = byPath_.find(std::string(path)); it != byPath_.end()) return it->second;
+    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
     if (resolveInScene_) return engine_.findPath(path);
     return nullptr;
 }

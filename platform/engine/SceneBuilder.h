@@ -3,6 +3,7 @@
 // Everything is built off-scene first; any error throws LoadError naming the
 // file, the object path, the component and the field, and nothing is attached.
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,8 +126,8 @@ private:
     struct Work {
         const json* j;
         GameObject* parent;
-        std::string parentPath;
-        const Instance* instance;  // the innermost instance the object is part of
+        const std::string* parentPath;  // in paths_; null for a root of the batch
+        const Instance* instance;       // the innermost instance the object is part of
     };
     // Builds one object (no children) and queues its children.
     GameObject* buildObject(const Work& w);
@@ -138,7 +139,7 @@ private:
     struct PendingFields {
         Component* component;
         const json* desc;
-        std::string objectPath;
+        const std::string* objectPath;  // in paths_
         const Instance* instance;
     };
     std::vector<std::unique_ptr<Instance>> instances_;
@@ -152,9 +153,12 @@ private:
     std::vector<Work> work_;   // objects still to build, next at the back
     size_t fieldsDone_ = 0;    // of pending_
     size_t objectsBuilt_ = 0, objectCount_ = 0;
-    // Path from the root of this batch -> object, first in scene order; built
-    // once as the objects are made, so each reference is one look-up.
-    std::unordered_map<std::string, GameObject*> byPath_;
+    // Every built object's path from the root of this batch, each made once
+    // (a deque: the strings stay where they are as it grows).
+    std::deque<std::string> paths_;
+    // Path -> object, first in scene order; built once as the objects are
+    // made, so each reference is one look-up.
+    std::unordered_map<std::string_view, GameObject*> byPath_;
 };
 
 // Reads and parses a scene file; throws LoadError naming the file.
