@@ -29,57 +29,15 @@ constexpr int kSweeper = 2;
 // put through the broadphase twice a step (each time its box, its leaf and the
 // neighbours in its stage list), nor a car that stood still through it once.
 // Bodies (and the triggers that ride along with them) are still refreshed here.
-//
-// A shell's box covers where it is and where its speed takes it in the step
-// (as Bullet does for every dynamic body). At the speed of a round that box
-// leaves the one held in the tree every step, and the round was taken out of
-// the tree and put back, and collided with both trees, every step. When it has
-// to be put back its box is stretched ahead by a few steps of its flight, so it
-// stays put that long. Pairs found early cost a narrow-phase test; contacts
-// still come from real touches.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    // Steps of flight a sweeping body's box is stretched ahead by.
-    static constexpr btScalar kStepsAhead = 3;
-
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
-            const int mark = o->getUserIndex2();
-            if (mark == kOwnBounds) continue;
-            if (!(m_forceUpdateAllAabbs || o->isActive())) continue;
-            if (mark == kSweeper)
-                updateSweeperAabb(*o);
-            else
-                updateSingleAabb(o);
+            if (o->getUserIndex2() == kOwnBounds) continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
         }
-    }
-
-private:
-    void updateSweeperAabb(btCollisionObject& o) {
-        const btCollisionShape& shape = *o.getCollisionShape();
-        const btTransform& now = o.getWorldTransform();
-        const btTransform& next = o.getInterpolationWorldTransform();  // where its speed takes it
-        btVector3 lo, hi, lo2, hi2;
-        shape.getAabb(now, lo, hi);
-        shape.getAabb(next, lo2, hi2);
-        lo.setMin(lo2);
-        hi.setMax(hi2);
-        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-        lo -= threshold;
-        hi += threshold;
-        auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
-        if (!proxy || !((hi - lo).length2() < btScalar(1e12))) {
-            updateSingleAabb(&o);  // Bullet's own handling of a body flung out of range
-            return;
-        }
-        if (proxy->stage != btDbvtBroadphase::STAGECOUNT && !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
-            const btVector3 ahead = (next.getOrigin() - now.getOrigin()) * kStepsAhead;
-            lo.setMin(lo + ahead);
-            hi.setMax(hi + ahead);
-        }
-        m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
     }
 };
 

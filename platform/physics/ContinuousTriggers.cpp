@@ -95,9 +95,15 @@ void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
     auto note = [this](const btCollisionObject& sweeper, btCollisionObject* other) {
         auto* h = static_cast<Host*>(sweeper.getUserPointer());
         if (h->sweepStep != stepSerial_) {
+            // A body whose speed will not carry it far enough to sweep notes
+            // nothing (a volley of slow shells); should the step carry it that
+            // far after all, it sweeps through the tree.
             h->sweepStep = stepSerial_;
-            h->sweepHead = kNoCandidate;
+            const btScalar reach = (sweeper.getInterpolationWorldTransform().getOrigin() -
+                                    sweeper.getWorldTransform().getOrigin()).length();
+            h->sweepHead = reach > thinnestShape_ + thickness(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
         }
+        if (h->sweepHead == kNotNoted) return;
         sweepCandidates_.push_back({other, h->sweepHead});
         h->sweepHead = static_cast<uint32_t>(sweepCandidates_.size() - 1);
     };
@@ -158,7 +164,7 @@ void PhysicsWorld::sweepFastTriggers() {
             cb.out = &hits;
             cb.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
             cb.m_collisionFilterMask = proxy->m_collisionFilterMask;
-            if (straight && within(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) {
+            if (straight && first != kNotNoted && within(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) {
                 for (uint32_t i = first; i != kNoCandidate; i = sweepCandidates_[i].next) {
                     btCollisionObject* o = sweepCandidates_[i].other;
                     btBroadphaseProxy* p = o->getBroadphaseHandle();

@@ -310,6 +310,7 @@ private:
         uint32_t next;  // the sweeper's previous entry, or kNoCandidate
     };
     static constexpr uint32_t kNoCandidate = ~0u;
+    static constexpr uint32_t kNotNoted = ~0u - 1;  // Host::sweepHead of a body too slow to note its pairs
     std::vector<SweepCandidate> sweepCandidates_;  // this step's, by sweeper (Host::sweepHead)
     uint32_t stepSerial_ = 0;                      // physics steps so far
     float thinnestShape_ = std::numeric_limits<float>::infinity();
