@@ -19,6 +19,9 @@ constexpr float kDefaultGravity = -9.81f;
 // bounds the physics world refreshes itself, the moment it moves it: static
 // colliders, those a script moves, characters.
 constexpr int kOwnBounds = 1;
+// Marks (likewise) a trigger body that sweeps its path after a fast step (see
+// ContinuousTriggers.cpp): the step's narrow phase notes its broadphase pairs.
+constexpr int kSweeper = 2;
 
 // Bullet's step refreshes the bounds of every active object, and a collider a
 // script moves is active. Those marked kOwnBounds had theirs refreshed by the

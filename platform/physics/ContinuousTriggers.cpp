@@ -11,7 +11,17 @@
 // smallest thickness of any shape it built, and a body sweeps when its step is
 // longer than its own thickness plus that. A volley of shells through thick
 // volumes costs nothing extra.
+//
+// What a sweep may cross Bullet has found already: a dynamic body's box in the
+// broadphase covers its pose at the step's start and the pose its velocity
+// leads to, and Bullet's narrow phase visits every pair of boxes that meet,
+// where the pairs of sweeping bodies are noted. A body whose path stayed inside
+// that box (it flew straight at the speed it had: a shell) sweeps against its
+// noted pairs only. One that did not (a force started it this step, or it
+// turned) asks the broadphase tree, as every sweep once did; in a crowd of
+// thousands that ray through the whole tree was most of a sweep's cost.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -30,6 +40,7 @@ struct SweepHits final : btCollisionWorld::ConvexResultCallback {
     struct Hit {
         const btCollisionObject* object;
         int child;
+        btScalar fraction;
         btVector3 point, normal;
     };
     const btCollisionObject* self = nullptr;
@@ -45,10 +56,14 @@ struct SweepHits final : btCollisionWorld::ConvexResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        out->push_back({r.m_hitCollisionObject, child, r.m_hitPointLocal, r.m_hitNormalLocal});
+        out->push_back({r.m_hitCollisionObject, child, r.m_hitFraction, r.m_hitPointLocal, r.m_hitNormalLocal});
         return m_closestHitFraction;  // keep every hit, not only the nearest
     }
 };
+
+// How far from 1 the dot product of two rotations may be for a sweep to take
+// them as one (a shell in straight flight, its rotation renormalised by Bullet).
+constexpr btScalar kSameRotation = 1e-6f;
 
 float thickness(const btCollisionShape& s) {
     btVector3 lo, hi;
@@ -57,10 +72,43 @@ float thickness(const btCollisionShape& s) {
     return std::min({e.x(), e.y(), e.z()});
 }
 
+bool within(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+    return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+           hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
+bool meets(const btVector3& lo, const btVector3& hi, const btDbvtVolume& v) {
+    const btVector3 &vlo = v.Mins(), &vhi = v.Maxs();
+    return lo.x() <= vhi.x() && lo.y() <= vhi.y() && lo.z() <= vhi.z() && vlo.x() <= hi.x() && vlo.y() <= hi.y() &&
+           vlo.z() <= hi.z();
+}
+
 }  // namespace
 
 void PhysicsWorld::noteShapeThickness(float metres) {
     if (metres > 0) thinnestShape_ = std::min(thinnestShape_, metres);
+}
+
+void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    auto note = [this](const btCollisionObject& sweeper, btCollisionObject* other) {
+        auto* h = static_cast<Host*>(sweeper.getUserPointer());
+        if (h->sweepStep != stepSerial_) {
+            // A body whose speed will not carry it far enough to sweep notes
+            // nothing (a volley of slow shells); should the step carry it that
+            // far after all, it sweeps through the tree.
+            h->sweepStep = stepSerial_;
+            const btScalar reach = (sweeper.getInterpolationWorldTransform().getOrigin() -
+                                    sweeper.getWorldTransform().getOrigin()).length();
+            h->sweepHead = reach > thinnestShape_ + thickness(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
+        }
+        if (h->sweepHead == kNotNoted) return;
+        sweepCandidates_.push_back({other, h->sweepHead});
+        h->sweepHead = static_cast<uint32_t>(sweepCandidates_.size() - 1);
+    };
+    if (o0->getUserIndex2() == kSweeper) note(*o0, o1);
+    if (o1->getUserIndex2() == kSweeper) note(*o1, o0);
 }
 
 void PhysicsWorld::releaseSweptContacts() {
@@ -81,31 +129,58 @@ void PhysicsWorld::sweepFastTriggers() {
         if (h->kind != Host::Kind::Body || h->colliders.empty()) continue;
         auto* body = btRigidBody::upcast(h->object.get());
         if (!body || !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
-        bool ok;
-        const btTransform from = framePose(*h->frame, ok);  // not yet written back: the step's start
-        if (!ok) continue;
+        const btTransform& from = h->startPose;
         const btTransform& to = h->pose;
         const btScalar travel = (to.getOrigin() - from.getOrigin()).length();
         if (travel <= thinnestShape_) continue;
         const btCollisionShape* root = body->getCollisionShape();
         if (travel <= thinnestShape_ + thickness(*root)) continue;
 
+        // A path that stayed inside the body's box in the broadphase and kept
+        // its rotation (but for rounding; the box has Bullet's contact
+        // threshold to spare) can only cross what the body's noted pairs hold.
+        // A body with no pair noted in this step has none.
+        btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+        const bool straight = std::abs(from.getRotation().dot(to.getRotation())) > 1 - kSameRotation;
+        const uint32_t first = h->sweepStep == stepSerial_ ? h->sweepHead : kNoCandidate;
         // Each convex part of the body sweeps on its own, so a hit names the
         // body's collider that made it.
         auto sweepPart = [&](const btConvexShape& shape, const btTransform& offset, Collider* own) {
             if (!own) return;
             hits.clear();
-            SweepHits cb;
-            cb.self = body;
-            cb.out = &hits;
-            cb.touching = [this, own](const btCollisionObject* o) {
+            const btTransform partFrom = from * offset, partTo = to * offset;
+            btVector3 lo, hi, lo2, hi2;
+            shape.getAabb(partFrom, lo, hi);
+            shape.getAabb(partTo, lo2, hi2);
+            lo.setMin(lo2);
+            hi.setMax(hi2);
+            auto touching = [this, own](const btCollisionObject* o) {
                 // One collider on the object: its pair is known without the child hit.
                 const Collider* other = o->getUserIndex() > 0 ? colliderOf(o, -1) : nullptr;
                 return other && other != own && findPair(keyOf(*own, *other)) != nullptr;
             };
-            cb.m_collisionFilterGroup = body->getBroadphaseHandle()->m_collisionFilterGroup;
-            cb.m_collisionFilterMask = body->getBroadphaseHandle()->m_collisionFilterMask;
-            bullet_.world.convexSweepTest(&shape, from * offset, to * offset, cb);
+            SweepHits cb;
+            cb.self = body;
+            cb.out = &hits;
+            cb.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+            cb.m_collisionFilterMask = proxy->m_collisionFilterMask;
+            if (straight && first != kNotNoted && within(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) {
+                for (uint32_t i = first; i != kNoCandidate; i = sweepCandidates_[i].next) {
+                    btCollisionObject* o = sweepCandidates_[i].other;
+                    btBroadphaseProxy* p = o->getBroadphaseHandle();
+                    // What the tree's ray would have left out: boxes off the path.
+                    if (!p || !meets(lo, hi, static_cast<btDbvtProxy*>(p)->leaf->volume)) continue;
+                    if (!cb.ConvexResultCallback::needsCollision(p) || touching(o)) continue;
+                    btCollisionWorld::objectQuerySingle(&shape, partFrom, partTo, o, o->getCollisionShape(),
+                                                        o->getWorldTransform(), cb, 0);
+                }
+            } else {  // it left its box: the broadphase's ray through the tree
+                cb.touching = touching;
+                bullet_.world.convexSweepTest(&shape, partFrom, partTo, cb);
+            }
+            // Nearest first, as the shell meets them.
+            std::stable_sort(hits.begin(), hits.end(),
+                             [](const SweepHits::Hit& x, const SweepHits::Hit& y) { return x.fraction < y.fraction; });
             for (const SweepHits::Hit& hit : hits) {
                 Collider* other = colliderOf(hit.object, hit.child);
                 if (!other || other == own || other->host_ == h || (other->host_ && other->host_->owner == h)) continue;

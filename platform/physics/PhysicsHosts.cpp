@@ -159,6 +159,10 @@ void PhysicsWorld::addToBullet(Host& h, int group, int mask) {
     h.object->setUserIndex(h.colliders.size() == 1 && h.colliders[0] ? static_cast<int>(h.colliders[0]->id_) : -1);
     // Bounds refreshed by the flush when it moves them (see DynamicsWorld).
     if (h.kind == Host::Kind::Static || h.kind == Host::Kind::Character) h.object->setUserIndex2(kOwnBounds);
+    // A dynamic trigger body (a shell) may sweep its path after a fast step.
+    if (h.kind == Host::Kind::Body && !h.object->isStaticOrKinematicObject() &&
+        (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+        h.object->setUserIndex2(kSweeper);
     if (auto* rb = btRigidBody::upcast(h.object.get()))
         bullet_.world.addRigidBody(rb, group, mask);
     else

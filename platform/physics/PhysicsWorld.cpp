@@ -25,7 +25,9 @@ PhysicsWorld* gStepping = nullptr;
 
 // ---- construction ---------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {}
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+    bullet_.dispatcher.setNearCallback(&PhysicsWorld::onNearPair);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (VehicleController* v : vehicles_) v->release();
@@ -212,6 +214,7 @@ void PhysicsWorld::rebuildDirty() {
 }
 
 void Host::setWorldTransform(const btTransform& t) {
+    if (!queuedMoved) startPose = pose;
     pose = t;
     world->bodyMoved(*this);
 }
@@ -251,8 +254,15 @@ void PhysicsWorld::onManifoldEnded(btPersistentManifold* const& m) {
     if (gStepping) gStepping->manifoldEnded(*m);
 }
 
+void PhysicsWorld::onNearPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    if (gStepping) gStepping->noteSweepCandidates(pair);
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
 void PhysicsWorld::physicsStep(float dt) {
     flush();
+    ++stepSerial_;
+    sweepCandidates_.clear();
     const auto vehicles = vehicles_;
     for (VehicleController* v : vehicles) v->prestep(dt);
 

@@ -63,6 +63,9 @@ struct Host final : btMotionState {
     // write-back per body that moved; for a kinematic body it reads the target
     // pose from here at the start of every step.
     btTransform pose = btTransform::getIdentity();
+    // Body: the pose the last step started from, kept as Bullet hands the new
+    // one (a fast trigger body sweeps between the two).
+    btTransform startPose = btTransform::getIdentity();
     PhysicsWorld* world = nullptr;  // Body
     GameObject* frame = nullptr;  // whose pose it follows
     bool queuedMoved = false;
@@ -83,6 +86,10 @@ struct Host final : btMotionState {
     uint32_t stagedIndex = 0;          // staged: its place in the world's staged list
     uint32_t stagedRecord = 0;         // staged: its record (what it was built from)
     std::vector<Host*> followers;      // Body
+    // A sweeping body's broadphase pairs in the step numbered sweepStep: the
+    // first of its entries in the world's candidate list (see ContinuousTriggers.cpp).
+    uint32_t sweepStep = 0;
+    uint32_t sweepHead = 0;
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
     void setWorldTransform(const btTransform& t) override;
@@ -249,6 +256,10 @@ private:
     // the write-back, sweeps what moved farther than it and the thinnest shape
     // are thick; a collider built notes its thickness.
     void sweepFastTriggers();
+    // Bullet's narrow phase hands every broadphase pair through here during our
+    // step: a sweeping body's pairs are noted as what its sweep may cross.
+    static void onNearPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+    void noteSweepCandidates(const btBroadphasePair& pair);
     void releaseSweptContacts();
     void noteShapeThickness(float metres);
     void stepParticles(float dt);
@@ -294,6 +305,14 @@ private:
     std::vector<uint64_t> queuedPairs_;
     std::vector<Event> events_;
     std::vector<uint64_t> sweptPairs_;  // pairs holding a swept contact
+    struct SweepCandidate {
+        btCollisionObject* other;
+        uint32_t next;  // the sweeper's previous entry, or kNoCandidate
+    };
+    static constexpr uint32_t kNoCandidate = ~0u;
+    static constexpr uint32_t kNotNoted = ~0u - 1;  // Host::sweepHead of a body too slow to note its pairs
+    std::vector<SweepCandidate> sweepCandidates_;  // this step's, by sweeper (Host::sweepHead)
+    uint32_t stepSerial_ = 0;                      // physics steps so far
     float thinnestShape_ = std::numeric_limits<float>::infinity();
 
     std::vector<ParticleSystem*> playing_;

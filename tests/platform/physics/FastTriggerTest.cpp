@@ -81,5 +81,48 @@ TEST_F(PhysicsTest, AFastShellDeactivatedOnItsSweptEnterLeavesTheVolumeAtOnce) {
     EXPECT_EQ(world().contactPairCount(), 0u);
 }
 
+// A round fired by a force (as the guns fire) is at rest when its first step
+// starts, and crosses a thin wall within that step.
+TEST_F(PhysicsTest, AShellStartedByAForceHitsAThinWallInItsFirstStep) {
+    Listener& wall = listen(staticBox("Wall", {0, 1, 0}, {2, 2, 0.05f}, false));
+    GameObject& s = shell("Shell", {0, 1, -0.5f}, {0, 0, 0});
+    s.getComponent<Rigidbody>()->addForce({0, 0, 3000}, ForceMode::Force);  // 60 m/s after one step
+    steps(1);
+    EXPECT_GT(s.transform().position().z, 0.3f);  // past the wall, never sampled in it
+    EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell"}));
+    steps(1);
+    EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
+}
+
+// A walker moved by its script steps into the path between two of the round's
+// samples: the round still hits it, in the step it passes.
+TEST_F(PhysicsTest, AFastShellHitsAWalkerSteppingIntoItsPath) {
+    GameObject& walker = object("Walker", {-3, 1, 0});
+    box(walker, {0.4f, 2, 0.4f}, true);
+    body(walker, 1, false).setKinematic(true);
+    Listener& heard = listen(walker);
+    GameObject& s = shell("Shell", {0, 1, -6.6f}, {0, 0, 60});  // samples at z = -0.6 and 0.6 in step 6
+    int enteredIn = 0;
+    for (int step = 1; step <= 12; ++step) {
+        walker.transform().setPosition({-3 + 0.5f * static_cast<float>(step), 1, 0});  // x = 0 in step 6
+        const int before = heard.enters;
+        steps(1);
+        if (heard.enters > before) enteredIn = step;
+    }
+    EXPECT_EQ(enteredIn, 6);
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
+    EXPECT_GT(s.transform().position().z, 6.0f);
+}
+
+// Two thin volumes crossed in one step are entered nearest first, whatever
+// order they were built in.
+TEST_F(PhysicsTest, AFastShellEntersWhatItCrossesInOneStepNearestFirst) {
+    staticBox("Far", {0, 1, 0.3f}, {2, 2, 0.05f}, true);
+    staticBox("Near", {0, 1, -0.3f}, {2, 2, 0.05f}, true);
+    Listener& own = listen(shell("Shell", {0, 1, -0.6f}, {0, 0, 60}));  // one step: z -0.6 to 0.6
+    steps(1);
+    EXPECT_EQ(own.log, (std::vector<std::string>{"enter:Near", "enter:Far"}));
+}
+
 }  // namespace
 }  // namespace tri::test
