@@ -331,6 +331,9 @@ private:
     HookList hooks_[kFrameHookCount];  // by FrameHook
     bool scriptsDirty_ = false;
     std::vector<Ref<Component>> pendingStarts_;
+    // The children still to visit of each object an activation is inside,
+    // one part per level (see GameObject::propagateActive).
+    std::vector<GameObject*> activationKids_;
     bool startsNeedOrder_ = false;  // a queued start has an execution order other than the default
     std::vector<Ref<GameObject>> changedTransforms_;
     uint64_t reparents_ = 0;

@@ -251,7 +251,13 @@ void Engine::componentBecameLive(Component& c) {
             refreshCalls(s);
         }
     }
-    if (!c.started_ && !c.startQueued_) {
+    const TypeInfo& type = c.type();
+    if (!c.started_ && !type.hasStart && !type.hasFixedUpdate && !type.hasUpdate && !type.hasLateUpdate) {
+        // Nothing to start and no frame hook to hold back until then (a
+        // collider, a passive script): started at once, without a queue entry
+        // for every one of a scene's thousands to be visited again.
+        c.started_ = true;
+    } else if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         pendingStarts_.emplace_back(&c);
         if (c.type().executionOrder != 0) startsNeedOrder_ = true;

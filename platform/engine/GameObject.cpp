@@ -76,9 +76,18 @@ void GameObject::propagateActive(bool on) {
         }
         if (activeInHierarchy_ != on) return;  // a hook changed our state again
     }
-    const auto kids = children_;
-    for (GameObject* ch : kids)
+    // The children as they are now (a hook below may reparent some), kept on
+    // the engine's shared stack: a scene going live copies no list per parent.
+    // The calls below push above this object's part and truncate back to it.
+    auto& kids = engine_.activationKids_;
+    const size_t base = kids.size();
+    kids.insert(kids.end(), children_.begin(), children_.end());
+    const size_t end = kids.size();
+    for (size_t i = base; i < end; ++i) {
+        GameObject* ch = kids[i];
         if (ch->activeSelf_ && ch->activeInHierarchy_ != on && ch->parent_ == this) ch->propagateActive(on && activeInHierarchy_);
+    }
+    kids.resize(base);
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {

@@ -42,6 +42,7 @@ void Collider::onDisable() {
 }
 
 void Collider::shapeChanged() {
+    ++shapeChanges_;
     rejected_ = false;
     if (world_ && id_) world_->colliderChanged(*this);
 }

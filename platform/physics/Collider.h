@@ -72,6 +72,7 @@ protected:
 private:
     // World bookkeeping.
     uint32_t id_ = 0;          // 0 = not registered
+    uint32_t shapeChanges_ = 0;  // counts shapeChanged(): an unchanged count is an unchanged shape
     uint64_t serial_ = 0;      // registration order: the stable order of queries
     Host* host_ = nullptr;     // the Bullet object that carries the shape
     int child_ = 0;            // index in the host

@@ -65,7 +65,7 @@ constexpr unsigned kStagingSeed = 0x5eed;
 // Clock reads are spaced out: one item costs well under a microsecond.
 constexpr size_t kItemsPerClockRead = 32;
 // How many takes ahead settleTakes asks for the memory it will write.
-constexpr size_t kSettleAhead = 8;
+constexpr size_t kSettleAhead = 12;
 
 }  // namespace
 
@@ -279,13 +279,11 @@ void PhysicsWorld::stageObject(GameObject& o) {
         StagedCollider rec;
         rec.collider = c;
         rec.host = h;
+        rec.bullet = h->object.get();
         rec.object = &o;
         rec.parent = o.parent();
         rec.versions = chainVersions(o);
-        rec.key = keyOf(d);
-        rec.scale = glm::abs(scale);
-        rec.offset = rec.scale * c->center();
-        rec.trigger = c->isTrigger();
+        rec.shapeChanges = c->shapeChanges_;
         h->stagedRecord = static_cast<uint32_t>(stagedRecords_.size());
         stagedRecords_.push_back(rec);
         // Colliders on one object never report against each other.
@@ -306,6 +304,7 @@ void PhysicsWorld::insertStaged(Host& h) {
     bullet_.world.addCollisionObject(h.object.get(), 0, 0);
     h.object->setActivationState(ISLAND_SLEEPING);
     restInFixedSet(bullet_.broadphase, h.object->getBroadphaseHandle());
+    if (h.staged) stagedRecords_[h.stagedRecord].proxy = h.object->getBroadphaseHandle();
 }
 
 Host* PhysicsWorld::stagedHostOf(const Collider& c) {
@@ -331,12 +330,11 @@ bool PhysicsWorld::takeStaged(Collider& c) {
     // Taken only if it is what buildStatic would make now: the collider, its
     // object and its pose may have changed since (an awake moving it). A pose,
     // and with it the scale, is unchanged while no transform on the way up was
-    // written (a moved object's slot is marked only after such a write).
+    // written (a moved object's slot is marked only after such a write); the
+    // shape, its centre and the trigger flag while the collider counted no
+    // change (every setter of them counts one): no shape is described again.
     GameObject& o = c.gameObject();
-    Collider::ShapeDesc d;
-    std::string why;
-    if (rec.object != &o || rec.parent != o.parent() || rec.versions != chainVersions(o) || rec.trigger != c.isTrigger() ||
-        !c.describeShape(rec.scale, d, why) || !(keyOf(d) == rec.key) || rec.offset != rec.scale * c.center()) {
+    if (rec.object != &o || rec.parent != o.parent() || rec.versions != chainVersions(o) || rec.shapeChanges != c.shapeChanges_) {
         dropStaged(rec.host);
         return false;
     }
@@ -352,14 +350,17 @@ bool PhysicsWorld::takeStaged(Collider& c) {
 
 void PhysicsWorld::settleTakes() {
     if (pendingTakes_.empty()) return;
-    // The hosts, their Bullet objects and proxies lie scattered: each is asked
-    // for a few takes ahead, so the misses overlap instead of queueing.
+    // The hosts, their Bullet objects and proxies lie scattered (the proxies
+    // in the shuffled order they went into the tree): the record of a take a
+    // few ahead names all three, so their misses overlap instead of queueing.
     const size_t n = pendingTakes_.size();
-    auto host = [&](size_t i) { return stagedRecords_[pendingTakes_[i]].host; };
     for (size_t i = 0; i < n; ++i) {
-        if (i + kSettleAhead * 2 < n) __builtin_prefetch(host(i + kSettleAhead * 2));
-        if (i + kSettleAhead < n) __builtin_prefetch(host(i + kSettleAhead)->object.get());
-        if (i + kSettleAhead / 2 < n) __builtin_prefetch(host(i + kSettleAhead / 2)->object->getBroadphaseHandle());
+        if (i + kSettleAhead < n) {
+            const StagedCollider& ahead = stagedRecords_[pendingTakes_[i + kSettleAhead]];
+            __builtin_prefetch(ahead.host);
+            __builtin_prefetch(ahead.bullet);
+            __builtin_prefetch(ahead.proxy);
+        }
         settleTake(stagedRecords_[pendingTakes_[i]]);
     }
     pendingTakes_.clear();
@@ -371,12 +372,12 @@ void PhysicsWorld::settleTake(StagedCollider& rec) {
     auto* c = static_cast<Collider*>(rec.collider);
     stagedOrder_[h->stagedIndex] = nullptr;
     --stagedCount_;
-    if (!h->object->getBroadphaseHandle()) insertStaged(*h);
+    if (!rec.proxy) insertStaged(*h);
     h->staged = false;
     h->stagedFor = nullptr;
     h->colliders.assign(1, c);
-    h->object->setUserIndex(static_cast<int>(c->id_));
-    btBroadphaseProxy* proxy = h->object->getBroadphaseHandle();
+    rec.bullet->setUserIndex(static_cast<int>(c->id_));
+    btBroadphaseProxy* proxy = rec.proxy;
     proxy->m_collisionFilterGroup = kStaticGroup;
     proxy->m_collisionFilterMask = kMovingGroup;
     // Moving objects added from now on find it as Bullet adds them; only one

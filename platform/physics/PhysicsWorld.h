@@ -223,13 +223,14 @@ private:
     struct StagedCollider {
         Collider* collider = nullptr;  // never dereferenced
         Host* host = nullptr;          // nullptr once dropped or settled
+        // The host's Bullet object and its proxy, so the settle asks for all
+        // three from this list instead of finding each through the one before.
+        btCollisionObject* bullet = nullptr;
+        btBroadphaseProxy* proxy = nullptr;
         GameObject* object = nullptr;
         GameObject* parent = nullptr;
         uint64_t versions = 0;         // transform versions up the chain (see chainVersions)
-        ShapeKey key;
-        glm::vec3 scale{1};            // the object's scale as built (unchanged with the versions)
-        glm::vec3 offset{0};           // scale * centre
-        bool trigger = false;
+        uint32_t shapeChanges = 0;     // the collider's count of shape changes as staged
         bool taken = false;
     };
     void stageObject(GameObject& o);

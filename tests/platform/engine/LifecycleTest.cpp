@@ -219,6 +219,51 @@ TEST(Lifecycle, AScriptWithoutStartIsStartedBeforeItsFirstUpdate) {
     EXPECT_EQ(take(), (std::vector<std::string>{"a.start", "nostart.update:started", "a.update", "a.lateUpdate"}));
 }
 
+namespace {
+// Does what it is given from its awake, once.
+class OnAwake : public Script {
+    TRI_TYPE(OnAwake)
+public:
+    std::function<void()> act;
+    void awake() override {
+        if (auto a = std::exchange(act, nullptr)) a();
+    }
+};
+TRI_REGISTER(OnAwake)
+}  // namespace
+
+// An awake met while a tree goes live may bring up another tree (a walk inside
+// the walk) and switch off or take away children the walk has not reached yet:
+// the outer walk goes on with the children as they stand, in order, and
+// brings up none twice.
+TEST(Lifecycle, AnAwakeThatChangesTheTreeMidActivationKeepsTheOrder) {
+    Engine e;
+    GameObject& p = e.createObject("P", nullptr, false);
+    GameObject& a = e.createObject("A", &p);
+    GameObject& b = e.createObject("B", &p);
+    GameObject& c = e.createObject("C", &p);
+    GameObject& d = e.createObject("D", &p);
+    GameObject& x = e.createObject("X", nullptr, false);
+    GameObject& y = e.createObject("Y", &x);
+    GameObject& z = e.createObject("Z", &y);
+    for (auto [o, label] : {std::pair{&p, "p"}, {&a, "a"}, {&b, "b"}, {&c, "c"}, {&d, "d"}, {&x, "x"}, {&y, "y"}, {&z, "z"}})
+        addRecorder(*o, label);
+    auto& hook = a.addComponent<OnAwake>();
+    hook.act = [&] {
+        x.setActive(true);     // a second walk, over X, Y, Z
+        c.setActive(false);    // not reached yet: never comes up
+        d.setParent(nullptr);  // leaves P as an active root: up at once, and only once
+    };
+    take();
+    p.setActive(true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"p.awake", "p.onEnable", "a.awake", "a.onEnable", "x.awake", "x.onEnable", "y.awake",
+                                                "y.onEnable", "z.awake", "z.onEnable", "d.awake", "d.onEnable", "b.awake",
+                                                "b.onEnable"}));
+    EXPECT_TRUE(z.activeInHierarchy());
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_TRUE(d.activeInHierarchy());
+}
+
 // An engine that outlives main (a function-local static, as a tool or benchmark
 // may keep one) is torn down after the component pools' own static: its
 // components must still go back to memory that exists.
