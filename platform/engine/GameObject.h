@@ -112,7 +112,7 @@ private:
     // Sets the parent link here and in the transform, which keeps its own.
     void linkParent(GameObject* p) {
         parent_ = p;
-        transform_.parent_ = p ? &p->transform_ : nullptr;
+        transform_.setParentLink(p ? &p->transform_ : nullptr);
     }
 
     // The one copy of a tag's text, kept for the rest of the process, so an

@@ -3,15 +3,11 @@
 #include "platform/engine/SlotPool.h"
 
 namespace tri {
-namespace {
-// One slot per live tracked object; the slot's generation changes when the object
-// dies. Single game thread. Never freed: objects that die during static
-// destruction still find it.
-SlotPool<>& table() {
-    static auto* t = new SlotPool<>;
-    return *t;
+
+SlotPool<>& Tracked::table() {
+    if (!table_) table_ = new SlotPool<>;
+    return *table_;
 }
-}  // namespace
 
 Tracked::Tracked() {
     slot_ = table().acquire();
@@ -19,8 +15,6 @@ Tracked::Tracked() {
 }
 
 Tracked::~Tracked() { table().release(slot_); }
-
-bool Tracked::isLive(uint32_t slot, uint32_t gen) { return table().isLive(slot, gen); }
 
 void throwMissing(const char* what, const char* typeName) {
     if (what) throw MissingReference(std::string("missing reference '") + what + "'");

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/SlotPool.h"
+
 namespace tri {
 
 // Thrown by a checked reference or list; caught by the engine at hook boundaries.
@@ -33,9 +35,20 @@ public:
 
     uint32_t trackSlot() const { return slot_; }
     uint32_t trackGen() const { return gen_; }
-    static bool isLive(uint32_t slot, uint32_t gen);
+    // Inline: every checked reference asks it, thousands of times a frame.
+    // No table yet means no object was ever tracked, so nothing is live.
+    static bool isLive(uint32_t slot, uint32_t gen) {
+        const SlotPool<>* t = table_;
+        return t && t->isLive(slot, gen);
+    }
 
 private:
+    // One slot per live tracked object; the slot's generation changes when the
+    // object dies. Single game thread. Made by the first tracked object and
+    // never freed: objects that die during static destruction still find it.
+    static inline SlotPool<>* table_ = nullptr;
+    static SlotPool<>& table();
+
     uint32_t slot_;
     uint32_t gen_;
 };
@@ -85,6 +98,9 @@ public:
         return *p_;
     }
     bool operator==(const Ref& o) const { return get() == o.get(); }
+    // Whether the two name the same life of the same object, alive or not: a
+    // cache keyed on what a designer field names compares with this.
+    bool sameTarget(const Ref& o) const { return p_ == o.p_ && slot_ == o.slot_ && gen_ == o.gen_; }
     bool operator==(const T* o) const { return get() == o; }
 
     const char* label() const { return label_; }

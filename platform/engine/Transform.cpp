@@ -53,8 +53,25 @@ glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up) {
     return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
 }
 
+std::atomic<uint64_t> Transform::watchEpoch_{0};
+
+Transform::~Transform() { noteWatchedChange(); }
+
+// The whole chain each time: a watched transform may have been given a new,
+// unwatched parent since it was marked.
+void Transform::watch() {
+    for (Transform* t = this; t; t = t->parent_) t->watched_ = true;
+}
+
+void Transform::setParentLink(Transform* p) {
+    if (p == parent_) return;
+    noteWatchedChange();
+    parent_ = p;
+}
+
 void Transform::changed() {
     ++version_;
+    noteWatchedChange();
     owner_.engine().noteTransformChanged(owner_);
 }
 
@@ -75,6 +92,17 @@ glm::mat4 Transform::localToWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(glm::mat4(1), localScale_);
     if (const Transform* p = parent_) m = p->localToWorld() * m;
     return m;
+}
+
+glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
+    glm::vec3 q = p;
+    for (const Transform* t = this; t; t = t->parent_) q = t->localPos_ + t->localRot_ * (t->localScale_ * q);
+    return q;
+}
+
+glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
+    const glm::vec3 q = parent_ ? parent_->inverseTransformPoint(p) : p;
+    return (glm::inverse(localRot_) * (q - localPos_)) / localScale_;
 }
 
 glm::vec3 Transform::position() const {
@@ -110,12 +138,14 @@ void Transform::setPositionQuietly(const glm::vec3& p) {
     const Transform* par = parent_;
     localPos_ = par ? par->inverseTransformPoint(p) : p;
     ++version_;
+    noteWatchedChange();
 }
 
 void Transform::setRotationQuietly(const glm::quat& q) {
     const Transform* par = parent_;
     localRot_ = glm::normalize(par ? glm::inverse(par->rotation()) * q : q);
     ++version_;
+    noteWatchedChange();
 }
 
 void Transform::translate(const glm::vec3& d, Space space) {

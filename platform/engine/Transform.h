@@ -4,6 +4,9 @@
 // Conventions: metres; +x right, +y up, +z forward (left-handed). Euler angles
 // are degrees applied in the order z, then x, then y. "Self" rotations multiply
 // on the right. Look rotations point +z at the target with world up as hint.
+#include <atomic>
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -25,6 +28,9 @@ glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0}
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     // Local (relative to the parent).
     const glm::vec3& localPosition() const { return localPos_; }
@@ -62,8 +68,12 @@ public:
     void rotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees);
     void lookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
 
-    glm::vec3 transformPoint(const glm::vec3& p) const { return glm::vec3(localToWorld() * glm::vec4(p, 1)); }
-    glm::vec3 inverseTransformPoint(const glm::vec3& p) const { return glm::vec3(worldToLocal() * glm::vec4(p, 1)); }
+    // Points go through the chain one pose at a time (scale, rotate, move),
+    // which is the world matrix applied to them without building it: a frame
+    // that reads many positions of deep objects (minimap markers, held items)
+    // pays a rotation per level, not a 4x4 product and inverse.
+    glm::vec3 transformPoint(const glm::vec3& p) const;
+    glm::vec3 inverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 transformDirection(const glm::vec3& d) const { return rotation() * d; }
 
     // Bumped on every write to this transform; systems that mirror poses (physics)
@@ -71,9 +81,27 @@ public:
     uint32_t version() const { return version_; }
     GameObject& gameObject() const { return owner_; }
 
+    // Watched transforms: a cache of world poses that rarely move (a path's
+    // nodes) marks the transforms they derive from with watch() — the
+    // transform and every ancestor — and keeps watchEpoch() beside its values.
+    // Any write to a watched transform, a new parent, or its end (the object
+    // destroyed) steps the epoch, so an unchanged epoch proves that every
+    // cached pose is still current and every watched object still alive,
+    // without reading any of them. Marks are never cleared: a stale mark costs
+    // a cache refresh, never a wrong pose. One epoch for the whole process;
+    // the objects that move every frame are never watched, so it stays put.
+    void watch();
+    bool watched() const { return watched_; }
+    static uint64_t watchEpoch() { return watchEpoch_.load(std::memory_order_relaxed); }
+
 private:
     friend class GameObject;  // keeps parent_ with its own parent link
     void changed();
+    void setParentLink(Transform* p);
+    void noteWatchedChange() {
+        if (watched_) watchEpoch_.fetch_add(1, std::memory_order_relaxed);
+    }
+    static std::atomic<uint64_t> watchEpoch_;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;  // the parent object's transform; world poses need only it
@@ -81,6 +109,7 @@ private:
     glm::quat localRot_{1, 0, 0, 0};
     glm::vec3 localScale_{1};
     uint32_t version_ = 0;
+    bool watched_ = false;  // in the padding after version_: the size stays 64
 };
 
 }  // namespace tri

@@ -47,6 +47,60 @@ glm::vec3 positionOf(const Component& c) { return c.gameObject().transform().pos
 
 }  // namespace
 
+// Node positions are kept between frames: every way a path can change after
+// it was read must still show in the next read.
+TEST(PathTraffic, ANodeReadsWhereItIsNowAfterAnyChange) {
+    struct Case {
+        const char* change;
+        void (*apply)(World&, PathTraffic&);
+        glm::vec3 expected;  // node 1, after the change
+    };
+    const Case cases[] = {
+        {"nothing", [](World&, PathTraffic&) {}, {10, 0, 0}},
+        {"the node moved", [](World&, PathTraffic& p) { p.nodes[1]->transform().setPosition({3, 0, 4}); }, {3, 0, 4}},
+        {"its parent moved",
+         [](World&, PathTraffic& p) { p.gameObject().transform().setPosition({0, 5, 0}); }, {10, 5, 0}},
+        {"a new, moved parent",
+         [](World& w, PathTraffic& p) {
+             GameObject& holder = w.engine.createObject("Holder");
+             holder.transform().setPosition({0, 0, 7});
+             p.nodes[1]->setParent(&holder, false);
+         },
+         {10, 0, 7}},
+        {"another object in the list",
+         [](World& w, PathTraffic& p) {
+             GameObject& other = w.engine.createObject("Other");
+             other.transform().setPosition({-1, 2, -3});
+             p.nodes[1] = &other;
+         },
+         {-1, 2, -3}},
+        {"moved by physics' quiet write-back",
+         [](World&, PathTraffic& p) { p.nodes[1]->transform().setPositionQuietly({1, 1, 1}); }, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        PathTraffic& p = makePath(w, "Path", {{0, 0, 0}, {10, 0, 0}});
+        EXPECT_EQ(p.GetNodePos(1), glm::vec3(10, 0, 0));
+        c.apply(w, p);
+        const glm::vec3 now = p.GetNodePos(1);
+        EXPECT_NEAR(glm::distance(now, c.expected), 0, 1e-5f) << c.change;
+    }
+}
+
+TEST(PathTraffic, AGoneOrUnsetNodeIsAMissingReferenceAfterItWasRead) {
+    World w;
+    PathTraffic& p = makePath(w, "Path", {{0, 0, 0}, {10, 0, 0}});
+    EXPECT_EQ(p.GetNodePos(0), glm::vec3(0, 0, 0));
+    EXPECT_EQ(p.GetNodePos(1), glm::vec3(10, 0, 0));
+    w.engine.destroy(*p.nodes[1]);
+    w.engine.runFrame(World::kFrame);
+    EXPECT_THROW(p.GetNodePos(1), MissingReference);
+    EXPECT_EQ(p.GetNodePos(0), glm::vec3(0, 0, 0));
+    p.nodes[0] = nullptr;
+    EXPECT_THROW(p.GetNodePos(0), MissingReference);
+    EXPECT_THROW(p.GetNodePos(2), MissingReference);
+}
+
 TEST(AgentTraffic, ANodeIsReachedWithinTheSquaredReachDistance) {
     struct Case {
         float distance, reachDistance;

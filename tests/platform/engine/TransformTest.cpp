@@ -57,3 +57,34 @@ TEST(Transform, TranslateAndRotateInOwnFrameOrWorld) {
     expectNear(t.forward(), {0, 0, -1});
     expectNear(t.up(), {0, 1, 0});
 }
+
+// The watch epoch steps for every change to a watched transform or its chain,
+// and for nothing else: movers that are not watched leave caches valid.
+TEST(Transform, TheWatchEpochStepsOnlyForWatchedTransforms) {
+    struct Case {
+        const char* change;
+        void (*apply)(Engine&, GameObject& node, GameObject& parent, GameObject& mover);
+        bool steps;
+    };
+    const Case cases[] = {
+        {"an unwatched object moves", [](Engine&, GameObject&, GameObject&, GameObject& m) { m.transform().setPosition({1, 2, 3}); }, false},
+        {"an unwatched object is destroyed", [](Engine& e, GameObject&, GameObject&, GameObject& m) { e.destroy(m); }, false},
+        {"the node turns", [](Engine&, GameObject& n, GameObject&, GameObject&) { n.transform().setEulerAngles({0, 30, 0}); }, true},
+        {"the node is scaled", [](Engine&, GameObject& n, GameObject&, GameObject&) { n.transform().setLocalScale({2, 2, 2}); }, true},
+        {"its parent moves", [](Engine&, GameObject&, GameObject& p, GameObject&) { p.transform().translate({0, 1, 0}); }, true},
+        {"the node leaves its parent", [](Engine&, GameObject& n, GameObject&, GameObject&) { n.setParent(nullptr, false); }, true},
+        {"the node is destroyed", [](Engine& e, GameObject& n, GameObject&, GameObject&) { e.destroy(n); }, true},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        GameObject& parent = e.createObject("Parent");
+        GameObject& node = e.createObject("Node", &parent);
+        GameObject& mover = e.createObject("Mover");
+        node.transform().watch();
+        EXPECT_TRUE(parent.transform().watched()) << "a watch covers the parents";
+        const uint64_t before = Transform::watchEpoch();
+        c.apply(e, node, parent, mover);
+        e.runFrame(1.0 / 60);  // destruction happens at the frame's end
+        EXPECT_EQ(Transform::watchEpoch() != before, c.steps) << c.change;
+    }
+}
