@@ -107,6 +107,14 @@ TEST(PreferencesCrash, AKillAtAnyMomentLeavesTheValuesOfTheLastWriteOrTheOneBefo
         int first = 0;  // the kill falls among the writes, not in the start-up
         ASSERT_EQ(::read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
         ASSERT_EQ(first, kReady);
+        // Every other writer is killed only after its first write is done, so
+        // the file moves on however slow the disk and the writer thread are
+        // (a loaded machine, a sanitizer build); the others may die before it.
+        int firstDone = fileGeneration;
+        if (kill % 2 == 1) {
+            ASSERT_EQ(::read(fds[0], &firstDone, sizeof firstDone), static_cast<ssize_t>(sizeof firstDone));
+            ASSERT_EQ(firstDone, fileGeneration + 1);
+        }
         ::usleep(static_cast<useconds_t>(rng() % 8000));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -114,7 +122,7 @@ TEST(PreferencesCrash, AKillAtAnyMomentLeavesTheValuesOfTheLastWriteOrTheOneBefo
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
         const std::string reports = readAll(fds[0]);
         ::close(fds[0]);
-        int lastDone = fileGeneration;
+        int lastDone = firstDone;
         if (reports.size() >= sizeof(int)) std::memcpy(&lastDone, reports.data() + reports.size() - sizeof(int), sizeof(int));
 
         LogCapture cap;
@@ -131,7 +139,7 @@ TEST(PreferencesCrash, AKillAtAnyMomentLeavesTheValuesOfTheLastWriteOrTheOneBefo
         }
         fileGeneration = n;
     }
-    EXPECT_GT(fileGeneration, kKills / 20) << "the writers wrote";
+    EXPECT_GE(fileGeneration, kKills / 2) << "the writers wrote";
     for (auto& f : fs::directory_iterator(dir))
         EXPECT_EQ(f.path().filename().string().find(".corrupt"), std::string::npos) << f.path();
     RecordProperty("killedBetweenRenameAndReport", killedMidWrite);
