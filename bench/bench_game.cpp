@@ -7,6 +7,7 @@
 // Most goals are budgets (60 s of play under 30 ms of wall time) or ratios of
 // two measures taken in the same iterations (the completing frame against the
 // ordinary frames around it); each benchmark reports them as counters.
+#include "BenchClock.h"
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -56,14 +57,9 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-// The calling thread's processor time.
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using bench::Clock;
+using bench::secondsSince;
+using bench::threadSeconds;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kLevels = 10;

@@ -5,6 +5,7 @@
 // Every goal compares two measurements; the benchmarks of one group all run
 // every member of the group in turn in each iteration (manual time, each
 // reporting only its own), so the machine's noise hits both sides of a ratio.
+#include "BenchClock.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,19 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// The game thread's own processor time, for loads and their frames: what they
-// cost the engine whoever else the machine runs meanwhile. By the wall clock
-// the longest of forty frames is the one the system happened to take the
-// processor from, and the ratio of the asynchronous load's longest frame to
-// the synchronous load measured the machine's load more than the engine's.
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using bench::Clock;
+using bench::secondsSince;
+using bench::threadSeconds;
 // The wall-clock longest frames of the asynchronous loads, summed, for the
 // benchmark's "wall_ms" counter.
 double asyncWallWorstSum = 0;
