@@ -11,6 +11,7 @@
 #include "app/Launch.h"
 #include "app/bot/Demo.h"
 #include "app/Limits.h"
+#include "app/OptionChecks.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/prefs/Preferences.h"
@@ -84,18 +85,6 @@ int play(const PlayOptions& o) {
     return 0;
 }
 
-// CLI11's ranges let NaN through (every comparison with it is false).
-CLI::Validator secondsToPlay() {
-    return CLI::Validator(
-        [](std::string& s) -> std::string {
-            double v = 0;
-            if (!CLI::detail::lexical_cast(s, v) || !std::isfinite(v) || v < 0 || v > kMaxPlaySeconds)
-                return "a number from 0 to " + std::to_string(static_cast<long long>(kMaxPlaySeconds)) + ", not " + s;
-            return {};
-        },
-        "SECONDS");
-}
-
 }  // namespace
 
 void addPlayCommand(CLI::App& app) {
@@ -103,7 +92,7 @@ void addPlayCommand(CLI::App& app) {
     auto* cmd = app.add_subcommand("play", "play the game from the intro (or --scene): in the window when there is a display, headless otherwise");
     cmd->add_option("--scene", o->launch.scene, "start from this scene instead of the intro: a scene name from the build list, or a build index when no scene has that name");
     cmd->add_option("--seconds", o->seconds, "real seconds to play (at 60 frames a second), 0 to " + std::to_string(static_cast<long long>(kMaxPlaySeconds)))
-        ->check(secondsToPlay());
+        ->check(numberFromTo(0.0, kMaxPlaySeconds, "SECONDS"));
     addGameOptions(*cmd, o->game);
     cmd->add_flag("--headless", o->headless, "play headless even when there is a display");
     cmd->callback([o, cmd] {

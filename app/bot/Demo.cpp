@@ -1,6 +1,7 @@
 // `triform demo` and `triform scenes`.
 #include "app/FreshDataDir.h"
 #include "app/bot/Demo.h"
+#include "app/OptionChecks.h"
 
 #include <CLI/CLI.hpp>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <unistd.h>
 
 #include "app/Launch.h"
@@ -40,7 +42,7 @@ void addGameOptions(CLI::App& cmd, GameOptions& o, const std::string& prefsDefau
     cmd.add_option("--build", o.build, "build list (default: content/build.json)");
     cmd.add_option("--prefs,--data", o.prefs, "data directory for the preferences (default: " + prefsDefault + ")");
     cmd.add_option("--seed", o.seed, "the game's random seed, 0 or more (the same seed and input play the same game)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberUpTo(static_cast<std::uint64_t>(std::numeric_limits<long long>::max())));
     cmd.add_option("--platform", o.platform, "the platform kind: phone (touch) or desktop (mouse and keys)")
         ->check(CLI::IsMember({"phone", "desktop"}));
     cmd.add_option("--video", o.video, "what a rewarded video does headless: watched, skipped or failed")

@@ -16,6 +16,7 @@
 
 #include "app/Launch.h"
 #include "app/Limits.h"
+#include "app/OptionChecks.h"
 #include "app/monkey/InputScript.h"
 #include "app/monkey/MonkeyPlayer.h"
 #include "app/window/Recorder.h"
@@ -292,7 +293,7 @@ void addMonkeyCommand(CLI::App& app) {
     addGameOptions(*cmd, o->game, "a fresh temporary one: a first start");
     cmd->add_option("--frames", o->frames, "frames to play, 1 to 1000000")->check(CLI::Range(1LL, kMaxFrames));
     cmd->add_option("--hang-seconds", o->hangSeconds, "wall time one frame may take before it counts as a hang (0: no limit)")
-        ->check(CLI::Range(0.0, 3600.0));
+        ->check(numberFromTo(0.0, 3600.0, "SECONDS"));
     cmd->add_option("--record", o->record, "write the input as a scenario to this file, fault or not");
     cmd->add_option("--keep", o->keep, "folder for the scenario of a failing run (default: the temporary folder)");
     cmd->callback([o] {

@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/OptionChecks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
@@ -291,7 +293,7 @@ void addSoakCommand(CLI::App& app) {
     addGameOptions(*cmd, o->game, "a fresh temporary one with every level open");
     cmd->add_option("--level", o->level, "the level, 1 to 10")->check(CLI::Range(1, kLevels));
     cmd->add_option("--minutes", o->minutes, "minutes of game time in the level, more than 1 (the first is the warm-up) and at most 600")
-        ->check(CLI::Range(1.0, 600.0));
+        ->check(numberFromTo(1.0, 600.0, "MINUTES"));
     cmd->add_flag("--readings", o->readings, "print the objects and the heap at every load of the level");
     cmd->callback([o] {
         const SoakResult r = runSoak(*o, std::cout);

@@ -5,6 +5,7 @@
 #include "app/window/WindowCommand.h"
 #include "app/Launch.h"
 #include "app/Limits.h"
+#include "app/OptionChecks.h"
 
 #include <CLI/CLI.hpp>
 
@@ -114,7 +115,7 @@ void addWindowCommand(CLI::App& app) {
         ->check(CLI::Range(0, static_cast<int>(kMaxFrames)));
     cmd->add_option("--at", o->window.atSeconds,
                     "close after this many seconds of play (with --screenshot: the picture's moment, in frames of 1/60 s)")
-        ->check(CLI::Range(0.0, kMaxPlaySeconds));
+        ->check(numberFromTo(0.0, kMaxPlaySeconds, "SECONDS"));
     cmd->add_option("--screenshot", o->window.screenshot,
                     "after the last frame write the window's picture to this PNG file (every frame is then 1/60 s)");
     cmd->add_flag("--touch", o->window.touch, "play the phone's input path (touches; the mouse is a finger)");
@@ -125,7 +126,7 @@ void addWindowCommand(CLI::App& app) {
                     "write the run (input, frame times, seed, screen) to this scenario file, which `triform run` replays; "
                     "expectations for the state at the close end it");
     cmd->add_option("--seed", o->seed, "seed of the game's random numbers (default 0)")
-        ->check(CLI::Range(uint64_t{0}, uint64_t{INT64_MAX}));
+        ->check(wholeNumberUpTo(uint64_t{INT64_MAX}));
     cmd->add_option("--events", o->window.events,
                     "put scripted mouse, key and finger events on the window's queue, frame by frame (tests; see docs/window.md)");
     // The game's joysticks: the arrow keys hold the first one showing.

@@ -70,6 +70,12 @@ TEST_F(Program, ABadCommandLineIsOneLineAndExitCodeTwo) {
         {{"play", "--seconds", "-1"}, 2, "--seconds"},
         {{"check", "--frames", "-5", "x.json"}, 2, "--frames"},
         {{"check", "--frames", "99999999999", "x.json"}, 2, "--frames"},
+        {{"soak", "--minutes", "nan"}, 2, "--minutes: a number from 1 to 600, not nan"},
+        {{"monkey", "--hang-seconds", "nan"}, 2, "--hang-seconds: a number from 0 to 3600"},
+        {{"monkey", "--hang-seconds", "inf"}, 2, "--hang-seconds: a number from 0 to 3600"},
+        {{"monkey", "--seed", "99999999999999999999"}, 2, "--seed: a whole number from 0 to 9223372036854775807"},
+        {{"demo", "--seed", "-3"}, 2, "--seed: a whole number from 0"},
+        {{"demo", "--seed", "1e3"}, 2, "--seed: a whole number from 0"},
         {{"play", "--nope"}, 2, "--nope"},
         {{"--version"}, 0, std::string("triform ") + tri::app::kVersion},
     });

@@ -204,6 +204,8 @@ TEST_F(WindowPlayer, RefusesWhatItCannotPlayOrWrite) {
         {"a build list that is not there", {"--build", (dir.path() / "none.json").string()}},
         {"a scene the build list lacks", {"--build", level, "--scene", "NoSuchScene"}},
         {"a screenshot that cannot be written", {"--build", level, "--scene", "4", "--screenshot", "/proc/triform/shot.png"}},
+        {"a moment that is not a number", {"--build", level, "--at", "nan"}},
+        {"a seed beyond the largest", {"--build", level, "--seed", "99999999999999999999"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
