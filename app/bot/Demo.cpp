@@ -1,6 +1,7 @@
 // `triform demo` and `triform scenes`.
 #include "app/FreshDataDir.h"
 #include "app/bot/Demo.h"
+#include "app/Headless.h"
 #include "app/OptionChecks.h"
 
 #include <CLI/CLI.hpp>
@@ -29,12 +30,8 @@ namespace fs = std::filesystem;
 namespace tri::app {
 namespace {
 
-constexpr int kLevels = 10;
-constexpr double kFrame = 1.0 / 60.0;
 // The intro and the menu take well under a minute; each level gets the bot's own limit.
 constexpr double kFrontEndSeconds = 120;
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 720;
 
 }  // namespace
 

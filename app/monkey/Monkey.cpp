@@ -16,6 +16,7 @@
 
 #include "app/Launch.h"
 #include "app/Limits.h"
+#include "app/Headless.h"
 #include "app/OptionChecks.h"
 #include "app/monkey/InputScript.h"
 #include "app/monkey/MonkeyPlayer.h"
@@ -35,9 +36,6 @@ using Clock = std::chrono::steady_clock;
 namespace tri::app {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 720;
 // The time scales the game's scripts set: play, the two slow-motion moments, stopped.
 constexpr float kTimeScales[] = {0.0f, 0.2f, 0.3f, 1.0f};
 constexpr float kTimeScaleTolerance = 1e-6f;

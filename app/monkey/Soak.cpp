@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/Headless.h"
 #include "app/OptionChecks.h"
 
 #include <algorithm>
@@ -38,10 +39,6 @@ namespace fs = std::filesystem;
 namespace tri::app {
 namespace {
 
-constexpr int kLevels = 10;
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 720;
 constexpr double kWarmUpSeconds = 60;     // the first minute of the level is not held to the rule
 constexpr double kSampleEvery = 5;        // game seconds between readings while the level plays
 constexpr double kGrowthAllowed = 0.01;   // 1 %
