@@ -1,4 +1,7 @@
 // Transform conventions: Euler order z-x-y in degrees, own-frame rotation on the right, look rotations.
+#include <cmath>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
@@ -86,5 +89,35 @@ TEST(Transform, TheWatchEpochStepsOnlyForWatchedTransforms) {
         c.apply(e, node, parent, mover);
         e.runFrame(1.0 / 60);  // destruction happens at the frame's end
         EXPECT_EQ(Transform::watchEpoch() != before, c.steps) << c.change;
+    }
+}
+
+// World poses are built level by level without recursion for ordinary
+// hierarchies and go on by recursion past a long chain: every depth, on either
+// side of that bound, must give what the composed matrices give.
+TEST(Transform, ChainsOfAnyDepthGiveTheWorldPoseTheirLevelsCompose) {
+    for (const int depth : {1, 2, 15, 16, 17, 40}) {
+        Engine e;
+        GameObject* o = &e.createObject("L0");
+        for (int i = 1; i < depth; ++i) o = &e.createObject("L" + std::to_string(i), o);
+        for (GameObject* p = o; p; p = p->parent()) {  // each level: a step, a turn and a slight growth
+            p->transform().setLocalPosition({0.5f, 0.1f, 1});
+            p->transform().setLocalEulerAngles({3, 10, 1});
+            p->transform().setLocalScale({1.01f, 1, 0.99f});
+        }
+        const Transform& t = o->transform();
+        const glm::mat4 m = t.localToWorld();
+        const std::string at = "depth " + std::to_string(depth);
+        expectNear(t.position(), glm::vec3(m[3]), 1e-3f);
+        expectNear(t.forward(), glm::normalize(glm::vec3(m[2])), 1e-4f);
+        expectNear(t.up(), glm::normalize(glm::vec3(m[1])), 1e-4f);
+        expectNear(t.lossyScale(), {std::pow(1.01f, depth), 1, std::pow(0.99f, depth)}, 1e-4f);
+        const glm::vec3 point{2, -1, 4};
+        expectNear(t.inverseTransformPoint(t.transformPoint(point)), point, 1e-3f);
+        o->transform().setPosition({7, 8, 9});
+        expectNear(o->transform().position(), {7, 8, 9}, 1e-3f);
+        o->transform().setRotation(quatFromEuler({0, 45, 0}));
+        expectNear(o->transform().forward(), quatFromEuler({0, 45, 0}) * glm::vec3(0, 0, 1), 1e-4f);
+        if (HasFailure()) FAIL() << at;
     }
 }
