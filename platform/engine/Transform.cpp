@@ -180,8 +180,32 @@ void Transform::setRotationQuietly(const glm::quat& q) {
     noteWatchedChange();
 }
 
+// setPosition(position() + rotation() * d) with the chain walked once: the
+// same steps as those three calls, in their order (a crowd of pedestrians
+// walks this way every frame).
 void Transform::translate(const glm::vec3& d, Space space) {
-    setPosition(position() + (space == Space::Self ? rotation() * d : d));
+    const Chain c(*this);
+    if (c.rest) {
+        setPosition(position() + (space == Space::Self ? rotation() * d : d));
+        return;
+    }
+    glm::vec3 p = localPos_;  // to the world, through the parents, nearest first
+    for (int i = 1; i < c.n; ++i) {
+        const Transform& t = *c.link[i];
+        p = t.localPos_ + t.localRot_ * (t.localScale_ * p);
+    }
+    if (space == Space::Self) {
+        glm::quat r = c.link[c.n - 1]->localRot_;  // the world rotation, from the root down
+        for (int i = c.n - 2; i >= 0; --i) r = r * c.link[i]->localRot_;
+        p = p + r * d;
+    } else {
+        p = p + d;
+    }
+    for (int i = c.n - 1; i >= 1; --i) {  // back into the parent's frame, from the root down
+        const Transform& t = *c.link[i];
+        p = (glm::inverse(t.localRot_) * (p - t.localPos_)) / t.localScale_;
+    }
+    setLocalPosition(p);
 }
 
 void Transform::rotate(const glm::vec3& e, Space space) {
