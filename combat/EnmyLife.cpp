@@ -9,7 +9,6 @@
 #include "core/Names.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
-#include "platform/ui/NumberFormat.h"
 
 namespace tri::game {
 
@@ -34,7 +33,7 @@ Sequence EnmyLife::GGG() {
 }
 
 void EnmyLife::update() {
-    Enmyhelth->setText(formatRounded(healthh));
+    shown_.show(*Enmyhelth, healthh);
     if (healthh > 0) return;
     healtyh = false;
     Enemy->setBool(animatorFlags::death, true);

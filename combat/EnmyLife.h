@@ -20,6 +20,7 @@
 // `EnemyRobot` (carrying BotNormalShooting; this script should sit on it or a
 // child so it goes with it), the label `Enmyhelth`, `healthh`, and a collider
 // for hits.
+#include "core/RoundedLabel.h"
 #include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
@@ -63,6 +64,9 @@ public:
 
     // The burn of one physics step of `step` seconds.
     static float burnOf(float step);
+
+private:
+    RoundedLabel shown_;  // the health number, printed again only when it changes
 };
 
 }  // namespace tri::game

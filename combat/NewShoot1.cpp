@@ -23,9 +23,9 @@ void NewShoot1::update() {
     const float d = glm::distance(transform().position(), Targetplayer->transform().position());
     if (d <= kRange) {
         state::NewShoot1::chalao = true;
-        gameObject().require<Animation>().play(clips::shoott);
+        clips_.require(gameObject()).play(clips::shoott);
     } else {
-        gameObject().require<Animation>().play(clips::idle);
+        clips_.require(gameObject()).play(clips::idle);
         state::NewShoot1::chalao = false;
     }
 }

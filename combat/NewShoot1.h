@@ -11,6 +11,8 @@
 //
 // The designer provides `target`, the gun fields and a clip player with
 // "shoott" and "idle" on this object.
+#include "core/KeptComponent.h"
+#include "platform/anim/Animation.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/Template.h"
@@ -50,6 +52,9 @@ public:
     // One bullet.
     void Fire();
     Sequence Sho();
+
+private:
+    KeptComponent<Animation> clips_;  // its own clip player, asked for every frame
 };
 
 }  // namespace tri::game

@@ -632,6 +632,6 @@ void Genral::setBodyCollider(Form body, bool on) {
 
 void Genral::setCarKinematic(bool on) { RoboticVehicles[formIndex(Form::Car)]->require<Rigidbody>().setKinematic(on); }
 
-float Genral::carSpeedKmh() { return RoboticVehicles[formIndex(Form::Car)]->require<VehicleController>().speed(); }
+float Genral::carSpeedKmh() { return carVehicle_.require(*RoboticVehicles[formIndex(Form::Car)]).speed(); }
 
 }  // namespace tri::game

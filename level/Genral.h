@@ -24,8 +24,10 @@
 #include <string_view>
 
 #include "core/Form.h"
+#include "core/KeptComponent.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/ui/Widgets.h"
 
 namespace tri {
@@ -185,6 +187,8 @@ private:
     void setBodySpin(int slot, bool on);
     void setCarKinematic(bool on);
     float carSpeedKmh();
+
+    KeptComponent<tri::VehicleController> carVehicle_;  // the car body's, read every frame
 };
 
 }  // namespace tri::game

@@ -1,13 +1,12 @@
 #include "level/Timer.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/ui/NumberFormat.h"
 
 namespace tri::game {
 
 void Timer::update() {
     Text->setColor(colors::white);
-    Text->setText(formatRounded(timer));  // the value before this frame's decrement
+    shown_.show(*Text, timer);  // the value before this frame's decrement
     if (timer >= 0) timer -= deltaTime();
     if (timer < kRedBelowSeconds) Text->setColor(colors::red);
     if (timer < 0) {

@@ -5,6 +5,7 @@
 //
 // Once run out the countdown stands at 0 (frame time is 0 at time scale 0); if
 // something sets the time scale back to 1 it runs out again on the next frame.
+#include "core/RoundedLabel.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
@@ -33,6 +34,9 @@ public:
     // Empties the countdown and stops time; it runs out on the first frame
     // after the time scale returns to 1.
     void Resettimre();
+
+private:
+    RoundedLabel shown_;  // the seconds left, printed again only when they change
 };
 
 }  // namespace tri::game

@@ -153,6 +153,9 @@ void Animation::advance(double dt) {
         switch (c.wrap) {
             case ClipWrap::Loop:
                 // A negative speed plays backwards and wraps the other way.
+                // Within the clip already (nearly every frame): fmod would give
+                // the same value back, at the price of a library call.
+                if (c.time >= 0 && c.time < len) break;
                 c.time = std::fmod(c.time, len);
                 if (c.time < 0) c.time += len;
                 break;

@@ -55,6 +55,25 @@ glm::quat lookRotation(const glm::vec3& forward, const glm::vec3& up) {
 
 std::atomic<uint64_t> Transform::watchEpoch_{0};
 
+// A transform and its ancestors, nearest first, for the poses that are built
+// from the root down (rotation, scale, the inverse of a point). A loop over
+// them does the same arithmetic in the same order as a recursion up the chain,
+// so the results are the same to the bit, without a call per level. A chain
+// deeper than the array goes on by recursion from `rest`, the first ancestor
+// not in it.
+struct Transform::Chain {
+    static constexpr int kLinks = 16;
+    const Transform* link[kLinks];
+    int n = 0;
+    const Transform* rest = nullptr;
+
+    explicit Chain(const Transform& from) {
+        const Transform* t = &from;
+        for (; t && n < kLinks; t = t->parent_) link[n++] = t;
+        rest = t;
+    }
+};
+
 Transform::~Transform() { noteWatchedChange(); }
 
 // The whole chain each time: a watched transform may have been given a new,
@@ -101,8 +120,13 @@ glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
 }
 
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
-    const glm::vec3 q = parent_ ? parent_->inverseTransformPoint(p) : p;
-    return (glm::inverse(localRot_) * (q - localPos_)) / localScale_;
+    Chain c(*this);
+    glm::vec3 q = c.rest ? c.rest->inverseTransformPoint(p) : p;
+    for (int i = c.n - 1; i >= 0; --i) {
+        const Transform& t = *c.link[i];
+        q = (glm::inverse(t.localRot_) * (q - t.localPos_)) / t.localScale_;
+    }
+    return q;
 }
 
 glm::vec3 Transform::position() const {
@@ -111,13 +135,21 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    if (const Transform* p = parent_) return p->rotation() * localRot_;
-    return localRot_;
+    if (!parent_) return localRot_;
+    Chain c(*this);
+    const Transform& top = *c.link[c.n - 1];
+    glm::quat r = c.rest ? c.rest->rotation() * top.localRot_ : top.localRot_;
+    for (int i = c.n - 2; i >= 0; --i) r = r * c.link[i]->localRot_;
+    return r;
 }
 
 glm::vec3 Transform::lossyScale() const {
-    if (const Transform* p = parent_) return p->lossyScale() * localScale_;
-    return localScale_;
+    if (!parent_) return localScale_;
+    Chain c(*this);
+    const Transform& top = *c.link[c.n - 1];
+    glm::vec3 s = c.rest ? c.rest->lossyScale() * top.localScale_ : top.localScale_;
+    for (int i = c.n - 2; i >= 0; --i) s = s * c.link[i]->localScale_;
+    return s;
 }
 
 void Transform::setPosition(const glm::vec3& p) {
@@ -148,8 +180,32 @@ void Transform::setRotationQuietly(const glm::quat& q) {
     noteWatchedChange();
 }
 
+// setPosition(position() + rotation() * d) with the chain walked once: the
+// same steps as those three calls, in their order (a crowd of pedestrians
+// walks this way every frame).
 void Transform::translate(const glm::vec3& d, Space space) {
-    setPosition(position() + (space == Space::Self ? rotation() * d : d));
+    const Chain c(*this);
+    if (c.rest) {
+        setPosition(position() + (space == Space::Self ? rotation() * d : d));
+        return;
+    }
+    glm::vec3 p = localPos_;  // to the world, through the parents, nearest first
+    for (int i = 1; i < c.n; ++i) {
+        const Transform& t = *c.link[i];
+        p = t.localPos_ + t.localRot_ * (t.localScale_ * p);
+    }
+    if (space == Space::Self) {
+        glm::quat r = c.link[c.n - 1]->localRot_;  // the world rotation, from the root down
+        for (int i = c.n - 2; i >= 0; --i) r = r * c.link[i]->localRot_;
+        p = p + r * d;
+    } else {
+        p = p + d;
+    }
+    for (int i = c.n - 1; i >= 1; --i) {  // back into the parent's frame, from the root down
+        const Transform& t = *c.link[i];
+        p = (glm::inverse(t.localRot_) * (p - t.localPos_)) / t.localScale_;
+    }
+    setLocalPosition(p);
 }
 
 void Transform::rotate(const glm::vec3& e, Space space) {

@@ -96,6 +96,7 @@ public:
 
 private:
     friend class GameObject;  // keeps parent_ with its own parent link
+    struct Chain;
     void changed();
     void setParentLink(Transform* p);
     void noteWatchedChange() {

@@ -1,4 +1,7 @@
 // Transform conventions: Euler order z-x-y in degrees, own-frame rotation on the right, look rotations.
+#include <cmath>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
@@ -86,5 +89,69 @@ TEST(Transform, TheWatchEpochStepsOnlyForWatchedTransforms) {
         c.apply(e, node, parent, mover);
         e.runFrame(1.0 / 60);  // destruction happens at the frame's end
         EXPECT_EQ(Transform::watchEpoch() != before, c.steps) << c.change;
+    }
+}
+
+// World poses are built level by level without recursion for ordinary
+// hierarchies and go on by recursion past a long chain: every depth, on either
+// side of that bound, must give what the composed matrices give.
+TEST(Transform, ChainsOfAnyDepthGiveTheWorldPoseTheirLevelsCompose) {
+    for (const int depth : {1, 2, 15, 16, 17, 40}) {
+        Engine e;
+        GameObject* o = &e.createObject("L0");
+        for (int i = 1; i < depth; ++i) o = &e.createObject("L" + std::to_string(i), o);
+        // Each level: a step, a turn and a slight growth (uniform, so the
+        // matrix's columns stay the rotation's axes).
+        for (GameObject* p = o; p; p = p->parent()) {
+            p->transform().setLocalPosition({0.5f, 0.1f, 1});
+            p->transform().setLocalEulerAngles({3, 10, 1});
+            p->transform().setLocalScale(glm::vec3(1.01f));
+        }
+        const Transform& t = o->transform();
+        const glm::mat4 m = t.localToWorld();
+        const std::string at = "depth " + std::to_string(depth);
+        expectNear(t.position(), glm::vec3(m[3]), 1e-3f);
+        expectNear(t.forward(), glm::normalize(glm::vec3(m[2])), 1e-4f);
+        expectNear(t.up(), glm::normalize(glm::vec3(m[1])), 1e-4f);
+        expectNear(t.lossyScale(), glm::vec3(std::pow(1.01f, static_cast<float>(depth))), 1e-4f);
+        const glm::vec3 point{2, -1, 4};
+        expectNear(t.inverseTransformPoint(t.transformPoint(point)), point, 1e-3f);
+        o->transform().setPosition({7, 8, 9});
+        expectNear(o->transform().position(), {7, 8, 9}, 1e-3f);
+        o->transform().setRotation(quatFromEuler({0, 45, 0}));
+        expectNear(o->transform().forward(), quatFromEuler({0, 45, 0}) * glm::vec3(0, 0, 1), 1e-4f);
+        if (HasFailure()) FAIL() << at;
+    }
+}
+
+// A pedestrian's or a car's step must land exactly where reading its world
+// pose and writing it back would put it, to the bit, whatever its depth and
+// in either space: the physics sees the same poses either way.
+TEST(Transform, TranslateLandsExactlyWhereReadingAndWritingTheWorldPoseWould) {
+    for (const int depth : {1, 2, 3, 20}) {
+        for (const Space space : {Space::Self, Space::World}) {
+            Engine e;
+            GameObject* chain[2] = {nullptr, nullptr};
+            for (GameObject*& end : chain) {  // two alike chains: one translated, one moved by hand
+                end = &e.createObject("L0");
+                for (int i = 1; i < depth; ++i) end = &e.createObject("L" + std::to_string(i), end);
+                for (GameObject* p = end; p; p = p->parent()) {
+                    p->transform().setLocalPosition({0.3f, -0.7f, 1.1f});
+                    p->transform().setLocalEulerAngles({7, 33, 11});
+                    p->transform().setLocalScale({1.3f, 0.9f, 1.05f});
+                }
+            }
+            const glm::vec3 step{0.17f, 0.01f, 0.023f};
+            Transform& a = chain[0]->transform();
+            Transform& b = chain[1]->transform();
+            for (int frame = 0; frame < 5; ++frame) {
+                a.translate(step, space);
+                b.setPosition(b.position() + (space == Space::Self ? b.rotation() * step : step));
+            }
+            const glm::vec3 pa = a.localPosition(), pb = b.localPosition();
+            EXPECT_EQ(pa.x, pb.x) << "depth " << depth;
+            EXPECT_EQ(pa.y, pb.y) << "depth " << depth;
+            EXPECT_EQ(pa.z, pb.z) << "depth " << depth;
+        }
     }
 }
