@@ -5,6 +5,8 @@
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
+#include "platform/physics/UnsolvedPairs.h"
+
 namespace tri {
 
 // Collision filter groups. Static colliders (never moved, no body) only pair
@@ -65,6 +67,14 @@ struct BulletWorld {
         // otherwise sends through GJK whatever the contact pairs use.
         dispatcher.registerClosestPointsCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
         dispatcher.registerClosestPointsCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+        // Pairs no solver needs (a trigger in them, or nothing dynamic) among
+        // spheres, capsules and boxes by their closed forms too
+        // (UnsolvedPairs.h): only whether they touch is read.
+        registerUnsolvedPairs(dispatcher, unsolvedPairs, [this](int t0, int t1) -> btCollisionAlgorithmCreateFunc* {
+            if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE) return &sphereBox;
+            if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE) return &boxSphere;
+            return config.getCollisionAlgorithmCreateFunc(t0, t1);
+        });
     }
     BulletWorld(const BulletWorld&) = delete;
     BulletWorld& operator=(const BulletWorld&) = delete;
@@ -73,6 +83,7 @@ struct BulletWorld {
     // The dispatcher's pool hands out blocks sized for the default algorithms.
     static_assert(sizeof(btSphereBoxCollisionAlgorithm) <= sizeof(btConvexConvexAlgorithm));
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
+    std::array<UnsolvedPairAlgorithm::CreateFunc, kUnsolvedPairShapes.size()> unsolvedPairs;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/engine/Log.h"
+#include "platform/physics/ClosestPoints.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
 
@@ -75,11 +77,94 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
     }
     if (mask.value == 0) return out;
     flush();
+    // What Bullet's contact test would find, without its machinery per object
+    // (an algorithm and a manifold made and dropped for each): the broadphase's
+    // boxes that meet the sphere's, then each sphere, capsule and box by its
+    // closed form (ClosestPoints.h), with the rules of Bullet's own tests.
+    // Other shapes go through Bullet's pair test.
+    const bool withTriggers = triggers == QueryTriggers::Include;
     btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
+    const btTransform at(btQuaternion::getIdentity(), toBt(centre));
+    ShapeCore probeCore;
+    coreOf(sphere, at, probeCore);
+    btVector3 lo, hi;
+    sphere.getAabb(at, lo, hi);
+
+    struct Candidates final : btBroadphaseAabbCallback {
+        std::vector<btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } candidates;
+    bullet_.broadphase.aabbTest(lo, hi, candidates);
+
+    btCollisionObject probe;  // for the shapes without a closed form
     probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
-    contactQuery(probe, mask, triggers, [&](Collider& c) { out.push_back(&c); });
+    probe.setWorldTransform(at);
+    auto keep = [&](const btCollisionObject& o, int child) {
+        Collider* c = colliderOf(&o, child);
+        if (c && mask.contains(c->layer()) && (withTriggers || !c->isTrigger())) out.push_back(c);
+    };
+    // Whether one convex part touches the probe as Bullet's contact test tells
+    // it: two spheres once they overlap; the rest within the manifold's
+    // breaking threshold; and all within the queries' slop.
+    auto touches = [&](const btCollisionShape& part, const btTransform& pose, const btCollisionObject& o,
+                       bool& answered) {
+        ShapeCore core;
+        ClosestPoints cp;
+        answered = coreOf(part, pose, core) && closestPoints(probeCore, core, cp);
+        if (!answered || cp.distance > kTouchSlop) return false;
+        if (core.kind == ShapeCore::Kind::Point) return cp.distance <= 0;
+        const btScalar threshold = std::min(sphere.getContactBreakingThreshold(gContactBreakingThreshold),
+                                            o.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+        return core.kind == ShapeCore::Kind::Box ? cp.distance <= threshold : cp.distance < threshold;
+    };
+    for (btCollisionObject* o : candidates.objects) {
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        // The filter groups and the objects left out before the narrow phase,
+        // as the contact test's callback has them.
+        if (!(proxy->m_collisionFilterGroup & kAllGroups) || !(kAllGroups & proxy->m_collisionFilterMask)) continue;
+        if (!queryMayFind(*o, mask, withTriggers)) continue;
+        const btCollisionShape* root = o->getCollisionShape();
+        bool answered = false;
+        if (!root->isCompound()) {
+            if (touches(*root, o->getWorldTransform(), *o, answered)) keep(*o, -1);
+        } else if (const auto* compound = static_cast<const btCompoundShape*>(root);
+                   compound->getNumChildShapes() == 1 && compound->getChildShape(0)->isConvex()) {
+            // One child (a collider off its body's origin): Bullet's compound
+            // test first asks whether the child's box meets the probe's, in the
+            // compound's frame (its tree) and then in the world.
+            const btTransform& pose = o->getWorldTransform();
+            const btTransform childPose = pose * compound->getChildTransform(0);
+            const btCollisionShape& child = *compound->getChildShape(0);
+            btVector3 clo, chi, llo, lhi;
+            child.getAabb(childPose, clo, chi);
+            sphere.getAabb(pose.inverse() * at, llo, lhi);
+            const btDbvt* tree = compound->getDynamicAabbTree();
+            const bool inTree = !tree || !tree->m_root ||
+                                Intersect(tree->m_root->volume, btDbvtVolume::FromMM(llo, lhi));
+            if (!inTree || !TestAabbAgainstAabb2(clo, chi, lo, hi)) continue;
+            if (touches(child, childPose, *o, answered)) keep(*o, 0);
+        }
+        if (answered) continue;
+        // No closed form: Bullet's own test of the pair.
+        struct Pair final : btCollisionWorld::ContactResultCallback {
+            const btCollisionObject* probe;
+            const std::function<void(const btCollisionObject&, int)>* keep;
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                     const btCollisionObjectWrapper* w1, int, int i1) override {
+                if (cp.getDistance() > kTouchSlop) return 0;
+                const bool probeFirst = w0->getCollisionObject() == probe;
+                (*keep)(*(probeFirst ? w1 : w0)->getCollisionObject(), probeFirst ? i1 : i0);
+                return 0;
+            }
+        } pair;
+        const std::function<void(const btCollisionObject&, int)> keeper = keep;
+        pair.probe = &probe;
+        pair.keep = &keeper;
+        bullet_.world.contactPairTest(&probe, o, pair);
+    }
     std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->serial_ < b->serial_; });
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;

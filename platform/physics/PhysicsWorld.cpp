@@ -254,7 +254,25 @@ void PhysicsWorld::onManifoldEnded(btPersistentManifold* const& m) {
     if (gStepping) gStepping->manifoldEnded(*m);
 }
 
+namespace {
+
+// A static collider (not one a script moves, nor a kinematic body).
+bool staticCollider(const btCollisionObject& o) {
+    return (o.getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT)) ==
+           btCollisionObject::CF_STATIC_OBJECT;
+}
+
+}  // namespace
+
 void PhysicsWorld::onNearPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    // Bullet passes over a pair of two sleeping objects, and a static collider
+    // is built asleep; but one is woken, for good, when something that touched
+    // it leaves (what rested on that wakes). Its pairs with bodies asleep on it
+    // are still passed over: a crate resting on the ground costs nothing per
+    // step, and its contact stays as it was until the crate wakes.
+    const auto& o0 = *static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto& o1 = *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((!o1.isActive() && staticCollider(o0)) || (!o0.isActive() && staticCollider(o1))) return;
     if (gStepping) gStepping->noteSweepCandidates(pair);
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
