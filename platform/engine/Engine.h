@@ -247,6 +247,13 @@ public:
     // objects already in the scene within its order: a cache of an order of
     // objects (the widgets' draw order) compares it to know it still holds.
     uint64_t reparentCount() const { return reparents_; }
+    // Counts what can change which component an upward lookup finds first
+    // (GameObject::getComponentInParent) for an object already in the scene:
+    // a reparenting, or a component added to an object in the scene (spawned
+    // and loaded copies get theirs off-scene, before any lookup can see them).
+    // A component going away is not counted: a cache of a lookup holds a
+    // checked reference to what it found and sees that by itself.
+    uint64_t lookupVersion() const { return reparents_ + sceneComponentAdds_; }
 
 private:
     friend class GameObject;
@@ -337,6 +344,7 @@ private:
     bool startsNeedOrder_ = false;  // a queued start has an execution order other than the default
     std::vector<Ref<GameObject>> changedTransforms_;
     uint64_t reparents_ = 0;
+    uint64_t sceneComponentAdds_ = 0;  // see lookupVersion
     struct PendingDestroy {
         double due;
         uint64_t order;  // ties on due time keep the order they were asked for

@@ -157,6 +157,7 @@ Component& GameObject::addComponent(const TypeInfo& type) {
     c->isScript_ = type.isScript;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    if (inScene_) ++engine_.sceneComponentAdds_;
     if (inScene_ && activeInHierarchy_) {
         ref.awoken_ = true;
         engine_.guard(ref, "awake", [&] { ref.awake(); });

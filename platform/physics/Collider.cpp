@@ -62,9 +62,15 @@ void Collider::setTrigger(bool on) {
 Rigidbody* Collider::attachedRigidbody() const {
     if (host_) return host_->body;
     if (dynamic_cast<const CharacterController*>(this)) return nullptr;
+    // Walked whenever a collider is built (a squad coming up builds a dozen in
+    // one frame, each looking at every component up to the scene's root), so
+    // it gathers nothing and tells a body by its registered type, one compare
+    // instead of a cast (Rigidbody is final).
+    const TypeInfo& body = typeOf<Rigidbody>();
     for (const GameObject* o = &gameObject(); o; o = o->parent())
-        for (Rigidbody* rb : o->getComponents<Rigidbody>())
-            if (rb->inWorld_) return rb;
+        for (const auto& comp : o->components())
+            if (&comp->type() == &body && !comp->destroyed())
+                if (auto* rb = static_cast<Rigidbody*>(comp.get()); rb->inWorld_) return rb;
     return nullptr;
 }
 

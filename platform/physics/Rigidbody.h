@@ -21,7 +21,7 @@ namespace tri {
 class PhysicsWorld;
 struct Host;
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
     TRI_TYPE(Rigidbody)
 public:
     static void describe(Describe<Rigidbody>& d) {

@@ -49,25 +49,30 @@ void UiSystem::refreshSceneOrder() const {
     // ancestor's place among its siblings (from 1), then 0 (an object's own
     // widgets come before its children's) and the widget's place among its
     // object's components. Only the roots that hold widgets are looked up.
+    // The keys lie end to end in one array (each widget's from `first`, `size`
+    // long, leaf first until turned round), so a panel coming up rebuilds the
+    // order without an allocation per widget.
     struct Placed {
-        std::vector<size_t> key;
+        size_t first, size;
         Widget* w;
     };
     std::vector<Placed> placed;
+    std::vector<size_t> keys;
     std::vector<const GameObject*> roots;
     widgets_.forEach([&](Widget& w) {
-        Placed p{{}, &w};
+        Placed p{keys.size(), 0, &w};
         const GameObject* o = &w.gameObject();
         const auto& comps = o->components();
-        p.key.push_back(static_cast<size_t>(std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == &w; }) - comps.begin()));
-        p.key.push_back(0);
+        keys.push_back(static_cast<size_t>(std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == &w; }) - comps.begin()));
+        keys.push_back(0);
         for (; o->parent(); o = o->parent()) {
             const auto& sib = o->parent()->children();
-            p.key.push_back(1 + static_cast<size_t>(std::find(sib.begin(), sib.end(), o) - sib.begin()));
+            keys.push_back(1 + static_cast<size_t>(std::find(sib.begin(), sib.end(), o) - sib.begin()));
         }
         roots.push_back(o);
-        p.key.push_back(0);  // the root's place, below
-        placed.push_back(std::move(p));
+        keys.push_back(0);  // the root's place, below
+        p.size = keys.size() - p.first;
+        placed.push_back(p);
     });
     std::vector<std::pair<const GameObject*, size_t>> rootPlace;
     for (const GameObject* r : roots) rootPlace.emplace_back(r, 0);
@@ -79,11 +84,16 @@ void UiSystem::refreshSceneOrder() const {
         if (it != rootPlace.end() && it->first == all[i]) it->second = i;
     }
     for (size_t i = 0; i < placed.size(); ++i) {
-        auto& key = placed[i].key;
-        key.back() = std::lower_bound(rootPlace.begin(), rootPlace.end(), std::pair<const GameObject*, size_t>(roots[i], 0))->second;
-        std::reverse(key.begin(), key.end());  // root first
+        const auto key = keys.begin() + static_cast<std::ptrdiff_t>(placed[i].first);
+        const auto end = key + static_cast<std::ptrdiff_t>(placed[i].size);
+        *(end - 1) = std::lower_bound(rootPlace.begin(), rootPlace.end(), std::pair<const GameObject*, size_t>(roots[i], 0))->second;
+        std::reverse(key, end);  // root first
     }
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.key < b.key; });
+    std::sort(placed.begin(), placed.end(), [&keys](const Placed& a, const Placed& b) {
+        const auto ka = keys.begin() + static_cast<std::ptrdiff_t>(a.first);
+        const auto kb = keys.begin() + static_cast<std::ptrdiff_t>(b.first);
+        return std::lexicographical_compare(ka, ka + static_cast<std::ptrdiff_t>(a.size), kb, kb + static_cast<std::ptrdiff_t>(b.size));
+    });
     sceneOrder_.clear();
     for (const Placed& p : placed) sceneOrder_.emplace_back(p.w);
     sceneOrderStale_ = false;

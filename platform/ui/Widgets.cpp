@@ -68,7 +68,7 @@ float Widget::textScale() const {
 glm::vec2 Widget::shownPosition() const {
     const glm::vec3 p = gameObject().transform().position();
     const glm::vec2 at(p.x, p.y);
-    const WidgetGroup* g = gameObject().getComponentInParent<WidgetGroup>();
+    const WidgetGroup* g = nearest(group_);
     if (!g || !g->enabled()) return at;
     const Canvas* c = canvas();
     const glm::vec2 screen = input(*this).screenSize();
@@ -106,7 +106,23 @@ bool Widget::hitTest(glm::vec2 pixel) const {
            q.y >= std::min(lo.y, hi.y) - kSlack && q.y <= std::max(lo.y, hi.y) + kSlack;
 }
 
-Canvas* Widget::canvas() const { return gameObject().getComponentInParent<Canvas>(); }
+template <class T>
+T* Widget::nearest(Nearest<T>& cache) const {
+    const uint64_t version = engine().lookupVersion();
+    if (cache.version == version) {
+        // Nothing was added or moved since: the answer stands unless what it
+        // found has gone (then one further up, or none, may answer now).
+        if (cache.none) return nullptr;
+        if (T* t = cache.found.get(); t && !t->destroyed()) return t;
+    }
+    T* t = gameObject().getComponentInParent<T>();
+    cache.found = t;
+    cache.none = t == nullptr;
+    cache.version = version;
+    return t;
+}
+
+Canvas* Widget::canvas() const { return nearest(canvas_); }
 
 // Null only while an engine is being torn down, after its scene has gone.
 void Widget::onEnable() {

@@ -191,6 +191,21 @@ public:
     }
 
 private:
+    // The nearest canvas and layout group above the widget (or on its own
+    // object), looked up once: a hit test or the draw order asks for them
+    // several times per widget, and a walk up the parents casting every
+    // component made one touch of the screen cost as much as a frame. Held
+    // while the engine's lookupVersion() stands and what was found lives.
+    template <class T>
+    struct Nearest {
+        Ref<T> found;
+        bool none = false;  // the lookup found nothing
+        uint64_t version = ~uint64_t{0};
+    };
+    template <class T>
+    T* nearest(Nearest<T>& cache) const;
+    mutable Nearest<Canvas> canvas_;
+    mutable Nearest<WidgetGroup> group_;
     Color color_ = colors::white;
 };
 

@@ -128,5 +128,42 @@ TEST_F(WidgetTest, HiddenCanvasOrDisabledImageIsNotVisible) {
     EXPECT_TRUE(img.hitTest(px(0.5f, 0.5f))) << "the hit test itself is geometry only";
 }
 
+// The canvas and layout group a widget answers to follow the scene as it
+// changes: one added above it, one destroyed, the widget moved under another.
+TEST_F(WidgetTest, CanvasAndGroupFollowAddsDestructionAndReparenting) {
+    tri::GameObject& outer = engine.createObject("Outer");
+    auto& outerCanvas = outer.addComponent<tri::Canvas>();
+    outerCanvas.sortingOrder = 1;
+    tri::GameObject& panel = engine.createObject("Panel", &outer);
+    tri::Image& img = image("Icon", {0.5f, 0.5f}, {0.1f, 0.1f}, &panel);
+    EXPECT_EQ(img.canvas(), &outerCanvas);
+    EXPECT_EQ(img.shownPosition(), glm::vec2(0.5f, 0.5f));
+
+    auto& inner = panel.addComponent<tri::Canvas>();
+    EXPECT_EQ(img.canvas(), &inner) << "a canvas added nearer is found at once";
+    auto& group = panel.addComponent<tri::WidgetGroup>();
+    group.anchor = {0, 0};
+    in.source().setScreenSize(2 * kW, kH);  // not the reference's shape: the group scales
+    const glm::vec2 grouped = img.shownPosition();
+    EXPECT_NE(grouped, glm::vec2(0.5f, 0.5f)) << "a group added above lays the widget out";
+
+    engine.destroy(inner);
+    engine.destroy(group);
+    engine.runFrame(1.0 / 60);
+    EXPECT_EQ(img.canvas(), &outerCanvas) << "with the nearer canvas gone the outer one answers";
+    EXPECT_EQ(img.shownPosition(), glm::vec2(0.5f, 0.5f)) << "with the group gone nothing is laid out";
+
+    tri::GameObject& elsewhere = engine.createObject("Elsewhere");
+    img.gameObject().setParent(&elsewhere, false);
+    EXPECT_EQ(img.canvas(), nullptr) << "moved out from under every canvas";
+    auto& late = elsewhere.addComponent<tri::Canvas>();
+    EXPECT_EQ(img.canvas(), &late);
+    engine.destroy(elsewhere);
+    engine.runFrame(1.0 / 60);
+    tri::GameObject& again = engine.createObject("Again", &outer);
+    tri::Image& fresh = image("Fresh", {0.5f, 0.5f}, {0.1f, 0.1f}, &again);
+    EXPECT_EQ(fresh.canvas(), &outerCanvas);
+}
+
 }  // namespace
 }  // namespace uitest
