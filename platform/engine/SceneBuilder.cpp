@@ -93,35 +93,58 @@ PrefabInstance readMarker(const json& m, std::string path, const std::string& wh
 
 // One pass over an entry's keys: what it sets, and where its components and
 // children are. Throws a bare message (the caller names the object).
+enum class EntryKey { Components, Children, Skipped, Tag, Layer, Active, Position, Rotation, Scale, Unknown };
+
+// An object entry's key, told by its length first: every key of every object
+// of a level passes here.
+EntryKey entryKey(std::string_view key) {
+    switch (key.size()) {
+        case 3: return key == "tag" ? EntryKey::Tag : EntryKey::Unknown;
+        case 4: return key == "name" ? EntryKey::Skipped : EntryKey::Unknown;
+        case 5: return key == "layer" ? EntryKey::Layer : key == "scale" ? EntryKey::Scale : EntryKey::Unknown;
+        case 6: return key == "active" ? EntryKey::Active : EntryKey::Unknown;
+        case 7: return key == "comment" || key == kPrefabMarker ? EntryKey::Skipped : EntryKey::Unknown;
+        case 8:
+            return key == "children"   ? EntryKey::Children
+                   : key == "position" ? EntryKey::Position
+                   : key == "rotation" ? EntryKey::Rotation
+                                       : EntryKey::Unknown;
+        case 10: return key == "components" ? EntryKey::Components : EntryKey::Unknown;
+        default: return EntryKey::Unknown;
+    }
+}
+
 void readKeys(const json& j, SpawnPlan::Keys& k, const json*& components, const json*& children) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const json& v = it.value();
-        if (key == "components") {
-            components = &v;
-        } else if (key == "children") {
-            children = &v;
-        } else if (key == "name" || key == "comment" || key == kPrefabMarker) {
-        } else if (key == "tag") {
-            if (!v.is_string()) throw LoadError("\"tag\" must be a string");
-            k.tag = &v.get_ref<const std::string&>();
-        } else if (key == "layer") {
-            k.layer = layerFromJson(v);
-            if (k.layer < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");
-        } else if (key == "active") {
-            if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
-            k.active = v.get<bool>() ? 1 : 0;
-        } else if (key == "position") {
-            k.position = readVec3(v, "position");
-            k.hasPosition = true;
-        } else if (key == "rotation") {
-            k.rotation = quatFromEuler(readVec3(v, "rotation"));
-            k.hasRotation = true;
-        } else if (key == "scale") {
-            k.scale = readVec3(v, "scale");
-            k.hasScale = true;
-        } else {
-            throw LoadError("unknown key '" + key + "'");
+    for (const auto& [key, v] : j.get_ref<const json::object_t&>()) {
+        switch (entryKey(key)) {
+            case EntryKey::Components: components = &v; break;
+            case EntryKey::Children: children = &v; break;
+            case EntryKey::Skipped: break;
+            case EntryKey::Tag:
+                if (!v.is_string()) throw LoadError("\"tag\" must be a string");
+                k.tag = &v.get_ref<const std::string&>();
+                break;
+            case EntryKey::Layer:
+                k.layer = layerFromJson(v);
+                if (k.layer < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");
+                break;
+            case EntryKey::Active:
+                if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
+                k.active = v.get<bool>() ? 1 : 0;
+                break;
+            case EntryKey::Position:
+                k.position = readVec3(v, "position");
+                k.hasPosition = true;
+                break;
+            case EntryKey::Rotation:
+                k.rotation = quatFromEuler(readVec3(v, "rotation"));
+                k.hasRotation = true;
+                break;
+            case EntryKey::Scale:
+                k.scale = readVec3(v, "scale");
+                k.hasScale = true;
+                break;
+            case EntryKey::Unknown: throw LoadError("unknown key '" + key + "'");
         }
     }
 }
@@ -153,7 +176,13 @@ void checkChildren(const json& kids, int depth, const std::string& where) {
         throw LoadError(where + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
 }
 
-bool skippedComponentKey(const std::string& key) { return key == "type" || key == "enabled" || key == "comment"; }
+bool skippedComponentKey(std::string_view key) {
+    switch (key.size()) {
+        case 4: return key == "type";
+        case 7: return key == "enabled" || key == "comment";
+        default: return false;
+    }
+}
 
 // A path written inside an instance, as a path of the batch; empty if it is not one.
 std::string withinInstance(const PrefabInstance& in, std::string_view path) {
@@ -237,11 +266,11 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
         }
     }
     d->prefabFiles = prefabs.files();
-    for (const auto& [name, t] : prefabs.templates()) {
+    for (auto& [name, t] : prefabs.takeTemplates()) {
         auto td = std::make_shared<TemplateData>();
         td->name = name;
         td->sourceFile = t.first;
-        td->object = t.second;
+        td->object = std::move(t.second);
         if (!d->templates.emplace(name, td).second) throw LoadError(t.first + ": template '" + name + "' is also defined in " + file);
     }
     return d;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 #include <locale.h>
 
 namespace tri {
@@ -140,15 +142,21 @@ private:
         open();
         ++p_;
         out = json::value_t::array;
-        auto& items = out.get_ref<json::array_t&>();
         skipSpace();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
             --depth_;
             return;
         }
+        // The items gather on one stack shared by every open array, and the
+        // array is made at its close at its size: one allocation, where
+        // growing it item by item would take several (most arrays are
+        // short: positions, component lists).
+        const std::size_t first = items_.size();
         for (;;) {
-            value(items.emplace_back());
+            json item;
+            value(item);
+            items_.push_back(std::move(item));
             skipSpace();
             if (p_ != end_ && *p_ == ',') {
                 ++p_;
@@ -158,6 +166,9 @@ private:
             if (p_ != end_ && *p_ == ']') break;
             fail("expected ',' or ']' in an array");
         }
+        const auto from = items_.begin() + static_cast<std::ptrdiff_t>(first);
+        out.get_ref<json::array_t&>().assign(std::make_move_iterator(from), std::make_move_iterator(items_.end()));
+        items_.erase(from, items_.end());
         ++p_;
         --depth_;
     }
@@ -323,6 +334,7 @@ private:
     int limit_;
     int depth_ = 0;
     std::string key_;
+    std::vector<json> items_;  // the items of the open arrays, innermost last
 };
 
 std::string placeOf(std::string_view text, std::size_t at) {
