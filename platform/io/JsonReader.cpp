@@ -24,10 +24,13 @@ struct Refusal {
 
 // Bytes a string may hold as they are: printable ASCII but the quote and the
 // backslash. Everything else takes the careful path (escapes, UTF-8, errors).
+// And the bytes between tokens: space, tab, line feed, carriage return.
 struct PlainTable {
     bool plain[256] = {};
+    bool space[256] = {};
     constexpr PlainTable() {
         for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+        space[' '] = space['\t'] = space['\n'] = space['\r'] = true;
     }
 };
 constexpr PlainTable kPlain;
@@ -62,7 +65,7 @@ private:
     }
 
     void skipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (p_ != end_ && kPlain.space[static_cast<unsigned char>(*p_)]) ++p_;
     }
 
     void value(json& out) {
