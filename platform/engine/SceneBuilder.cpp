@@ -317,8 +317,9 @@ float SceneBuilder::progress() const {
 }
 
 bool SceneBuilder::step(Clock::time_point deadline) {
-    // The clock is read every few items: reading it costs more than most objects.
-    constexpr int kItemsPerClockRead = 16;
+    // The clock is read every few items: a read costs some tens of
+    // nanoseconds, an object a microsecond or more, and a slice is short.
+    constexpr int kItemsPerClockRead = 4;
     int sinceRead = 0;
     auto due = [&] {
         if (++sinceRead < kItemsPerClockRead) return false;
