@@ -30,7 +30,7 @@ struct PlainTable {
     bool space[256] = {};
     constexpr PlainTable() {
         for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-        space[' '] = space['\t'] = space['\n'] = space['\r'] = true;
+        for (const unsigned char c : {' ', '\t', '\n', '\r'}) space[c] = true;
     }
 };
 constexpr PlainTable kPlain;
