@@ -55,7 +55,9 @@ public:
         skipSpace();
         value(out);
         skipSpace();
-        if (p_ != end_) fail("expected the end of the text after the value");
+        // A NUL byte ends the text, as the library reads it: a file padded
+        // with zeros (as some file systems leave one after a crash) still reads.
+        if (p_ != end_ && *p_ != '\0') fail("expected the end of the text after the value");
     }
 
 private:

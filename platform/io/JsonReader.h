@@ -3,7 +3,8 @@
 // JSON library's document, the same document the library's own parser makes
 // (integers without a sign as unsigned, with one as signed, past 64 bits as
 // doubles; a repeated key keeps its last value; a leading UTF-8 byte-order
-// mark skipped), at several times its speed. Scene and prefab files are most
+// mark skipped; a NUL byte after the value ends the text), at several times
+// its speed. Scene and prefab files are most
 // of a level load, and the library's lexer, which copies every byte twice and
 // reads numbers through strtod, was most of the parse.
 //

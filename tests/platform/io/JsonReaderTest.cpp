@@ -66,6 +66,7 @@ const std::vector<std::string> kAccepted = {
     "\xEF\xBB\xBF{\"bom\": 1}",
     "true", "false", "null", "7", "\"text\"",
     "\n\t{\r\n\"k\"\t:\n[ ]\n}\n",
+    std::string("{\"a\": 1}\0\0junk", 14),  // a NUL byte ends the text
 };
 
 const std::vector<std::string> kRefused = {
@@ -74,6 +75,7 @@ const std::vector<std::string> kRefused = {
     "\"unterminated", "[\"\\x\"]", "[\"\\u12\"]", "[\"\\uD800\"]", "[\"\\uDC00\"]", "[\"\\uD800\\u0041\"]",
     "[\"tab\there\"]", "[\"\xC0\xAF\"]", "[\"\xC3\"]", "[\"\xED\xA0\x80\"]", "[\"\xF4\x90\x80\x80\"]", "[\"\xFF\"]",
     "[\"\xE0\x80\xAF\"]", "\xEF\xBB{}", "// c\n{}", "{} {}", "[1]]",
+    std::string("[1\0]", 4), std::string("[\"a\0\"]", 6), std::string("\0{}", 3),
 };
 
 }  // namespace
