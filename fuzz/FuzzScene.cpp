@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/io/FileRead.h"
+#include "platform/io/JsonReader.h"
 
 namespace {
 const std::filesystem::path& scratch() {
@@ -19,6 +22,39 @@ const std::filesystem::path& scratch() {
         return std::filesystem::path(t);
     }();
     return dir;
+}
+// Equal values of equal types all the way down (json's == calls 1u and 1 equal).
+bool same(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !same(*ia, *ib)) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!same(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+// The engine's JSON reader reads what the library's parser reads, the same
+// document, and refuses what it refuses (or what nests past the limit).
+void checkReaderAgrees(std::string_view text) {
+    nlohmann::json ours, theirs;
+    std::string error;
+    const bool weRead = tri::readJson(text, tri::fileLimits::kJsonDepth, ours, error);
+    bool theyRead = true;
+    try {
+        theirs = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception&) {
+        theyRead = false;
+    }
+    if (!weRead && error.rfind("nested deeper", 0) == 0) return;
+    if (weRead != theyRead || (weRead && !same(ours, theirs))) std::abort();
 }
 }  // namespace
 
@@ -34,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static tri::Engine& engine = *new tri::Engine;
     engine.loadBuildList(file);
     engine.loadSceneFile(file);
+    checkReaderAgrees(std::string_view(reinterpret_cast<const char*>(data), size));
     (void)tri::duplicateJsonKeys(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

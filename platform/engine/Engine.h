@@ -368,11 +368,11 @@ private:
     std::vector<std::unique_ptr<GameObject>> asyncBuilt_;  // the pending load's objects once built
     bool asyncReady_ = false;  // every subsystem is prepared: the next frame switches
     // Game-thread time an asynchronous load may take per frame before the switch.
-    // A shipped level builds in 3 to 6 ms: a slice of a quarter millisecond keeps
-    // every frame behind the loading bar under a tenth of that (a level takes
-    // some 20 frames to build), and a 10,000-object scene still builds in about
-    // two seconds.
-    static constexpr std::chrono::microseconds kAsyncBuildBudget{250};
+    // A shipped level builds in 1.5 to 3 ms: a slice of a tenth of a millisecond
+    // keeps every frame behind the loading bar under a tenth of that (a level
+    // takes some 20 to 30 frames to build and prepare), and a 10,000-object
+    // scene still builds in a few seconds.
+    static constexpr std::chrono::microseconds kAsyncBuildBudget{100};
 
     std::map<std::string, int, std::less<>> stops_;
 };

@@ -7,6 +7,8 @@
 
 namespace tri {
 
+using namespace std::string_view_literals;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,7 +18,7 @@ constexpr const char* kInstanceKeys[] = {"prefab", "name", "position", "rotation
 constexpr const char* kRootOverrides[] = {"name", "position", "rotation", "scale", "active"};
 
 std::string nameOf(const json& o) {
-    if (auto it = o.find("name"); it != o.end() && it->is_string()) return it->get<std::string>();
+    if (auto it = o.find("name"sv); it != o.end() && it->is_string()) return it->get<std::string>();
     return {};
 }
 
@@ -28,7 +30,7 @@ size_t countTree(const json& root) {
         stack.pop_back();
         ++n;
         if (!o->is_object()) continue;
-        if (auto it = o->find("children"); it != o->end() && it->is_array())
+        if (auto it = o->find("children"sv); it != o->end() && it->is_array())
             for (const json& c : *it) stack.push_back(&c);
     }
     return n;
@@ -40,7 +42,7 @@ json* findBelow(json& root, std::string_view path) {
     while (!path.empty()) {
         const size_t slash = path.find('/');
         const std::string_view part = path.substr(0, slash);
-        auto kids = o->find("children");
+        auto kids = o->find("children"sv);
         if (kids == o->end() || !kids->is_array()) return nullptr;
         json* next = nullptr;
         for (json& c : *kids)
@@ -56,11 +58,11 @@ json* findBelow(json& root, std::string_view path) {
 }
 
 json* findComponent(json& object, std::string_view type) {
-    auto list = object.find("components");
+    auto list = object.find("components"sv);
     if (list == object.end() || !list->is_array()) return nullptr;
     for (json& c : *list)
         if (c.is_object())
-            if (auto t = c.find("type"); t != c.end() && t->is_string() && t->get<std::string>() == type) return &c;
+            if (auto t = c.find("type"sv); t != c.end() && t->is_string() && t->get<std::string>() == type) return &c;
     return nullptr;
 }
 
@@ -148,9 +150,9 @@ void PrefabExpander::expandList(json& objects, const Frame& in) {
             if (!o.is_object()) continue;
             const std::string name = nameOf(o);
             const std::string path = parent.empty() ? name : parent + "/" + name;
-            if (o.contains(kPrefabMarker))
+            if (o.contains(std::string_view(kPrefabMarker)))
                 throw LoadError(in.display + ": object '" + path + "': unknown key '" + kPrefabMarker + "'");
-            if (o.contains("prefab")) {
+            if (o.contains("prefab"sv)) {
                 std::string where;
                 Loaded& p = prepare(o, parent, in, where);
                 if (chain_.size() == 1) {
@@ -163,7 +165,7 @@ void PrefabExpander::expandList(json& objects, const Frame& in) {
                 }
                 continue;
             }
-            if (auto kids = o.find("children"); kids != o.end()) stack.emplace_back(&*kids, path);
+            if (auto kids = o.find("children"sv); kids != o.end()) stack.emplace_back(&*kids, path);
         }
     }
 }
@@ -213,7 +215,7 @@ PrefabExpander::Loaded& PrefabExpander::prepare(const json& entry, const std::st
     if (produced_ > kPrefabObjects)
         throw LoadError(where + ": prefab '" + prefab + "': instancing makes more than " + std::to_string(kPrefabObjects) + " objects");
     // Checked now, so a bad override is reported where the walk meets it.
-    if (auto it = entry.find("overrides"); it != entry.end()) applyOverrides(p.root, *it, where, p.display, false);
+    if (auto it = entry.find("overrides"sv); it != entry.end()) applyOverrides(p.root, *it, where, p.display, false);
     return p;
 }
 
@@ -227,7 +229,7 @@ json PrefabExpander::make(const json& entry, json copy, const Loaded& p, const s
     marker["roots"].push_back(std::move(rootName));
     for (const char* k : kRootOverrides)
         if (auto it = entry.find(k); it != entry.end()) copy[k] = *it;
-    if (auto it = entry.find("overrides"); it != entry.end()) applyOverrides(copy, *it, where, p.display, true);
+    if (auto it = entry.find("overrides"sv); it != entry.end()) applyOverrides(copy, *it, where, p.display, true);
     return copy;
 }
 

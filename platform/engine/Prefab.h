@@ -50,8 +50,9 @@ public:
     // where they were, unchanged.
     void finish();
 
-    // The templates the prefab files brought, name -> (file shown in errors, object).
-    const std::map<std::string, std::pair<std::string, nlohmann::json>, std::less<>>& templates() const { return templates_; }
+    // The templates the prefab files brought, name -> (file shown in errors,
+    // object), handed over once the expansion is done (moved, not copied).
+    std::map<std::string, std::pair<std::string, nlohmann::json>, std::less<>> takeTemplates() { return std::move(templates_); }
 
     // Every prefab file read, canonical.
     std::vector<std::filesystem::path> files() const;

@@ -10,6 +10,8 @@
 
 namespace tri {
 
+using namespace std::string_view_literals;
+
 namespace {
 const json* findObjectJson(const json& objects, std::string_view path) {
     const json* list = &objects;
@@ -44,7 +46,7 @@ size_t countObjects(const json& objects) {
         for (const json& o : *list) {
             ++n;
             if (o.is_object())
-                if (auto it = o.find("children"); it != o.end()) stack.push_back(&*it);
+                if (auto it = o.find("children"sv); it != o.end()) stack.push_back(&*it);
         }
     }
     return n;
@@ -71,7 +73,7 @@ std::string whereIn(const std::string& file, const std::string& objPath, const P
 // The entry's name; throws naming where the entry is.
 const std::string& entryName(const json& j, const std::string& file, const std::string& parentPath) {
     if (!j.is_object()) throw LoadError(file + ": under '" + parentPath + "': an object must be a JSON object");
-    const auto it = j.find("name");
+    const auto it = j.find("name"sv);
     if (it == j.end() || !it->is_string())
         throw LoadError(file + ": under '" + (parentPath.empty() ? std::string("<root>") : parentPath) + "': an object needs a \"name\" string");
     return it->get_ref<const std::string&>();
@@ -81,8 +83,8 @@ const std::string& entryName(const json& j, const std::string& file, const std::
 PrefabInstance readMarker(const json& m, std::string path, const std::string& where) {
     PrefabInstance in;
     in.path = std::move(path);
-    const auto file = m.is_object() ? m.find("file") : m.end();
-    const auto roots = m.is_object() ? m.find("roots") : m.end();
+    const auto file = m.is_object() ? m.find("file"sv) : m.end();
+    const auto roots = m.is_object() ? m.find("roots"sv) : m.end();
     if (!m.is_object() || file == m.end() || !file->is_string() || roots == m.end() || !roots->is_array())
         throw LoadError(where + ": unknown key '" + kPrefabMarker + "'");
     in.file = file->get<std::string>();
@@ -93,42 +95,65 @@ PrefabInstance readMarker(const json& m, std::string path, const std::string& wh
 
 // One pass over an entry's keys: what it sets, and where its components and
 // children are. Throws a bare message (the caller names the object).
+enum class EntryKey { Components, Children, Skipped, Tag, Layer, Active, Position, Rotation, Scale, Unknown };
+
+// An object entry's key, told by its length first: every key of every object
+// of a level passes here.
+EntryKey entryKey(std::string_view key) {
+    switch (key.size()) {
+        case 3: return key == "tag" ? EntryKey::Tag : EntryKey::Unknown;
+        case 4: return key == "name" ? EntryKey::Skipped : EntryKey::Unknown;
+        case 5: return key == "layer" ? EntryKey::Layer : key == "scale" ? EntryKey::Scale : EntryKey::Unknown;
+        case 6: return key == "active" ? EntryKey::Active : EntryKey::Unknown;
+        case 7: return key == "comment" || key == kPrefabMarker ? EntryKey::Skipped : EntryKey::Unknown;
+        case 8:
+            return key == "children"   ? EntryKey::Children
+                   : key == "position" ? EntryKey::Position
+                   : key == "rotation" ? EntryKey::Rotation
+                                       : EntryKey::Unknown;
+        case 10: return key == "components" ? EntryKey::Components : EntryKey::Unknown;
+        default: return EntryKey::Unknown;
+    }
+}
+
 void readKeys(const json& j, SpawnPlan::Keys& k, const json*& components, const json*& children) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const json& v = it.value();
-        if (key == "components") {
-            components = &v;
-        } else if (key == "children") {
-            children = &v;
-        } else if (key == "name" || key == "comment" || key == kPrefabMarker) {
-        } else if (key == "tag") {
-            if (!v.is_string()) throw LoadError("\"tag\" must be a string");
-            k.tag = &v.get_ref<const std::string&>();
-        } else if (key == "layer") {
-            k.layer = layerFromJson(v);
-            if (k.layer < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");
-        } else if (key == "active") {
-            if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
-            k.active = v.get<bool>() ? 1 : 0;
-        } else if (key == "position") {
-            k.position = readVec3(v, "position");
-            k.hasPosition = true;
-        } else if (key == "rotation") {
-            k.rotation = quatFromEuler(readVec3(v, "rotation"));
-            k.hasRotation = true;
-        } else if (key == "scale") {
-            k.scale = readVec3(v, "scale");
-            k.hasScale = true;
-        } else {
-            throw LoadError("unknown key '" + key + "'");
+    for (const auto& [key, v] : j.get_ref<const json::object_t&>()) {
+        switch (entryKey(key)) {
+            case EntryKey::Components: components = &v; break;
+            case EntryKey::Children: children = &v; break;
+            case EntryKey::Skipped: break;
+            case EntryKey::Tag:
+                if (!v.is_string()) throw LoadError("\"tag\" must be a string");
+                k.tag = &v.get_ref<const std::string&>();
+                break;
+            case EntryKey::Layer:
+                k.layer = layerFromJson(v);
+                if (k.layer < 0) throw LoadError("\"layer\" must be 0..31 or a layer name");
+                break;
+            case EntryKey::Active:
+                if (!v.is_boolean()) throw LoadError("\"active\" must be true or false");
+                k.active = v.get<bool>() ? 1 : 0;
+                break;
+            case EntryKey::Position:
+                k.position = readVec3(v, "position");
+                k.hasPosition = true;
+                break;
+            case EntryKey::Rotation:
+                k.rotation = quatFromEuler(readVec3(v, "rotation"));
+                k.hasRotation = true;
+                break;
+            case EntryKey::Scale:
+                k.scale = readVec3(v, "scale");
+                k.hasScale = true;
+                break;
+            case EntryKey::Unknown: throw LoadError("unknown key '" + key + "'");
         }
     }
 }
 
 // A component entry's type; throws naming the object and the type.
 const TypeInfo& componentType(const json& cd, const std::string& file, const std::string& path, const PrefabInstance* in) {
-    const auto type = cd.is_object() ? cd.find("type") : cd.end();
+    const auto type = cd.is_object() ? cd.find("type"sv) : cd.end();
     if (!cd.is_object() || type == cd.end() || !type->is_string())
         throw LoadError(whereIn(file, path, in, {}, {}) + ": every component needs a \"type\" string");
     const std::string& name = type->get_ref<const std::string&>();
@@ -139,21 +164,30 @@ const TypeInfo& componentType(const json& cd, const std::string& file, const std
 
 // -1 when the entry does not set "enabled"; throws when it is not a bool.
 int8_t componentEnabled(const json& cd, const std::string& file, const std::string& path, const PrefabInstance* in, const TypeInfo& t) {
-    const auto it = cd.find("enabled");
+    const auto it = cd.find("enabled"sv);
     if (it == cd.end()) return -1;
     if (!it->is_boolean()) throw LoadError(whereIn(file, path, in, t.name, "enabled") + ": expected true or false");
     return it->get<bool>() ? 1 : 0;
 }
 
-void checkChildren(const json& kids, int depth, const std::string& where) {
-    if (!kids.is_array()) throw LoadError(where + ": \"children\" must be a list");
+// What is wrong with an object's "children" at `depth`, or empty: the caller
+// names the object only when something is, so a fit list costs no message.
+std::string childrenFault(const json& kids, int depth) {
+    if (!kids.is_array()) return "\"children\" must be a list";
     // The build itself keeps no stack, but the object tree's own walks
     // (activation, destruction, transforms) recurse: bound the depth.
     if (depth >= fileLimits::kSceneNesting && !kids.empty())
-        throw LoadError(where + ": objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels");
+        return "objects nested deeper than " + std::to_string(fileLimits::kSceneNesting) + " levels";
+    return {};
 }
 
-bool skippedComponentKey(const std::string& key) { return key == "type" || key == "enabled" || key == "comment"; }
+bool skippedComponentKey(std::string_view key) {
+    switch (key.size()) {
+        case 4: return key == "type";
+        case 7: return key == "enabled" || key == "comment";
+        default: return false;
+    }
+}
 
 // A path written inside an instance, as a path of the batch; empty if it is not one.
 std::string withinInstance(const PrefabInstance& in, std::string_view path) {
@@ -210,12 +244,12 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
         d->name = doc["name"].get<std::string>();
     }
     PrefabExpander prefabs(contentRoot.empty() ? std::filesystem::path(file).parent_path() : contentRoot);
-    const auto objects = doc.find("objects");
+    const auto objects = doc.find("objects"sv);
     if (objects != doc.end()) {
         if (!objects->is_array()) throw LoadError(file + ": \"objects\" must be a list");
         prefabs.expandObjects(*objects, file);
     }
-    const auto templates = doc.find("templates");
+    const auto templates = doc.find("templates"sv);
     if (templates != doc.end()) {
         if (!templates->is_array()) throw LoadError(file + ": \"templates\" must be a list");
         prefabs.expandObjects(*templates, file);
@@ -237,11 +271,11 @@ std::shared_ptr<SceneDoc> parseSceneDoc(json doc, std::string file, std::string 
         }
     }
     d->prefabFiles = prefabs.files();
-    for (const auto& [name, t] : prefabs.templates()) {
+    for (auto& [name, t] : prefabs.takeTemplates()) {
         auto td = std::make_shared<TemplateData>();
         td->name = name;
         td->sourceFile = t.first;
-        td->object = t.second;
+        td->object = std::move(t.second);
         if (!d->templates.emplace(name, td).second) throw LoadError(t.first + ": template '" + name + "' is also defined in " + file);
     }
     return d;
@@ -283,8 +317,9 @@ float SceneBuilder::progress() const {
 }
 
 bool SceneBuilder::step(Clock::time_point deadline) {
-    // The clock is read every few items: reading it costs more than most objects.
-    constexpr int kItemsPerClockRead = 16;
+    // The clock is read every few items: a read costs some tens of
+    // nanoseconds, an object a microsecond or more, and a slice is short.
+    constexpr int kItemsPerClockRead = 4;
     int sinceRead = 0;
     auto due = [&] {
         if (++sinceRead < kItemsPerClockRead) return false;
@@ -344,7 +379,7 @@ GameObject* SceneBuilder::buildObject(const Work& w) {
         parent->children_.push_back(o);
     }
     const Instance* instance = w.instance;
-    if (auto m = j.find(kPrefabMarker); m != j.end()) {
+    if (auto m = j.find(std::string_view(kPrefabMarker)); m != j.end()) {
         // An instance root (see Prefab.h): what is written inside it refers to
         // its own objects by the prefab's root names.
         instances_.push_back(std::make_unique<Instance>(readMarker(*m, path, where(path))));
@@ -371,7 +406,7 @@ GameObject* SceneBuilder::buildObject(const Work& w) {
     if (children) {
         int depth = 0;
         for (const GameObject* p = o; p; p = p->parent_) ++depth;
-        checkChildren(*children, depth, where(path, instance));
+        if (std::string fault = childrenFault(*children, depth); !fault.empty()) throw LoadError(where(path, instance) + ": " + fault);
         for (auto it = children->rbegin(); it != children->rend(); ++it) work_.push_back({&*it, o, &path, instance});
     }
     return o;
@@ -428,7 +463,7 @@ std::shared_ptr<const SpawnPlan> SceneBuilder::compile(const TemplateData& t) {
         o.instance = w.instance;
         const auto index = static_cast<uint32_t>(plan->objects.size());
         plan->byPath.try_emplace(o.path, index);
-        if (auto m = j.find(kPrefabMarker); m != j.end()) {
+        if (auto m = j.find(std::string_view(kPrefabMarker)); m != j.end()) {
             plan->instances.push_back(readMarker(*m, o.path, whereIn(file, o.path, nullptr, {}, {})));
             o.instance = static_cast<uint32_t>(plan->instances.size() - 1);
         }
@@ -452,7 +487,8 @@ std::shared_ptr<const SpawnPlan> SceneBuilder::compile(const TemplateData& t) {
         }
         o.compCount = static_cast<uint32_t>(plan->comps.size()) - o.firstComp;
         if (children) {
-            checkChildren(*children, w.depth, whereIn(file, o.path, in, {}, {}));
+            if (std::string fault = childrenFault(*children, w.depth); !fault.empty())
+                throw LoadError(whereIn(file, o.path, in, {}, {}) + ": " + fault);
             for (auto it = children->rbegin(); it != children->rend(); ++it) work.push_back({&*it, index, o.instance, w.depth + 1});
         }
         plan->objects.push_back(std::move(o));

@@ -1,5 +1,7 @@
 #include "platform/io/FileRead.h"
 
+#include "platform/io/JsonReader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -66,88 +68,19 @@ bool readRegularFile(const std::filesystem::path& file, std::size_t limit, std::
     return true;
 }
 
-namespace {
-// The library's own document builder, refusing to open more than `limit`
-// arrays and objects at once: the depth is checked as the parse goes, instead
-// of in a pass of its own over the text. (The library's parse callback could
-// watch the depth too, but its callback parser is many times slower.)
-class DepthLimitedBuilder {
-public:
-    using json = nlohmann::json;
-    DepthLimitedBuilder(json& out, int limit) : dom_(out, true), limit_(limit) {}
-    bool tooDeep() const { return tooDeep_; }
-
-    bool null() { return dom_.null(); }
-    bool boolean(bool v) { return dom_.boolean(v); }
-    bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
-    bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(json::number_float_t v, const json::string_t& s) { return dom_.number_float(v, s); }
-    bool string(json::string_t& v) { return dom_.string(v); }
-    bool binary(json::binary_t& v) { return dom_.binary(v); }
-    bool start_object(std::size_t n) { return open() && dom_.start_object(n); }
-    bool start_array(std::size_t n) { return open() && dom_.start_array(n); }
-    bool end_object() {
-        --depth_;
-        return dom_.end_object();
-    }
-    bool end_array() {
-        --depth_;
-        return dom_.end_array();
-    }
-    bool key(json::string_t& k) { return dom_.key(k); }
-    template <class Exception>
-    bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
-        return dom_.parse_error(at, token, e);  // throws it
-    }
-
-private:
-    bool open() {
-        if (++depth_ <= limit_) return true;
-        tooDeep_ = true;
-        return false;
-    }
-    nlohmann::detail::json_sax_dom_parser<json> dom_;
-    int limit_;
-    int depth_ = 0;
-    bool tooDeep_ = false;
-};
-
-// Where the token an error quotes ("number overflow parsing '1e400'") first
-// stands in the text, as " at line L, column C"; empty when it cannot be told.
-std::string placeOf(std::string_view what, std::string_view text) {
-    const std::size_t open = what.find('\'');
-    const std::size_t close = what.rfind('\'');
-    if (open == std::string_view::npos || close <= open + 1) return {};
-    const std::size_t at = text.find(what.substr(open + 1, close - open - 1));
-    if (at == std::string_view::npos) return {};
-    std::size_t line = 1, lineStart = 0;
-    for (std::size_t i = 0; i < at; ++i)
-        if (text[i] == '\n') ++line, lineStart = i + 1;
-    return " at line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
-}
-}  // namespace
-
 bool parseJsonText(std::string_view text, std::string_view label, nlohmann::json& out, std::string& error) {
-    // The library's parser keeps its own stack, but copying, writing and our
-    // loaders recurse: refuse absurd depth before parsing.
+    // Our reader, not the library's parser: the same document several times
+    // faster (see JsonReader.h). The nesting limit is checked as it reads:
+    // copying, writing and our loaders recurse.
     try {
         nlohmann::json doc;
-        DepthLimitedBuilder builder(doc, fileLimits::kJsonDepth);
-        const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
-        if (builder.tooDeep()) {
-            error = std::string(label) + ": not valid JSON: nested deeper than " + std::to_string(fileLimits::kJsonDepth) + " levels";
-            return false;
-        }
-        if (!ok) {
-            error = std::string(label) + ": not valid JSON";  // the builder throws the library's error first
+        std::string why;
+        if (!readJson(text, fileLimits::kJsonDepth, doc, why)) {
+            error = std::string(label) + ": not valid JSON: " + why;
             return false;
         }
         out = std::move(doc);
         return true;
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string(label) + ": not valid JSON: " + e.what();  // the library gives line and column
-    } catch (const nlohmann::json::exception& e) {
-        error = std::string(label) + ": not valid JSON: " + e.what() + placeOf(e.what(), text);
     } catch (const std::exception& e) {
         error = std::string(label) + ": cannot parse: " + e.what();
     }
