@@ -244,13 +244,7 @@ void PhysicsWorld::prefetchSlot(const GameObject& o) const {
 void PhysicsWorld::prefetchHost(const GameObject& o) const {
     if (const uint32_t index = o.physicsHint(); index != 0 && index <= slots_.size()) {
         const SlotInfo& info = slots_[index - 1];
-        if (info.hosts.empty()) return;
-        // Its first line, and the line of the pose it moves by (which one is
-        // known only once the first is in).
-        const Host* h = info.hosts.front();
-        __builtin_prefetch(h);
-        __builtin_prefetch(&h->offset);
-        __builtin_prefetch(&h->pose);
+        if (!info.hosts.empty()) __builtin_prefetch(info.hosts.front());
     }
 }
 

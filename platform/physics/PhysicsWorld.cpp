@@ -170,9 +170,10 @@ void PhysicsWorld::updateHostPose(Host& h) {
             break;
         case Host::Kind::Body: {
             h.pose = pose;  // a kinematic body moves there in the next step
-            h.writtenRotation = pose.getRotation();  // the transform holds it now
-            // A kinematic body is not read here: the step's save reads it, once.
+            // A kinematic body is not read here (the step's save reads it, once),
+            // nor written back.
             if (!h.kinematic) {
+                h.writtenRotation = pose.getRotation();  // the transform holds it now
                 auto* rb = btRigidBody::upcast(h.object.get());
                 rb->setWorldTransform(pose);
                 rb->setInterpolationWorldTransform(pose);

@@ -58,44 +58,39 @@ struct ShapeKey {
 // what the write-back reads next to it share one allocation.
 struct Host final : btMotionState {
     enum class Kind : uint8_t { Static, Body, Follower, Character };
-    // What moving a host reads sits in its first cache line; the pose it moves
-    // to from its frame (static: the offset; a body: the pose) in one line of
-    // its own each. A street moves thousands of hosts a step, each a cache miss
-    // per line it touches (the vtable pointer comes first, as Bullet's motion
-    // state has it).
+    // Body: the pose between Bullet and us. Bullet calls setWorldTransform only
+    // for dynamic bodies that moved in the step, which is what makes the
+    // write-back per body that moved; for a kinematic body it reads the target
+    // pose from here at the start of every step.
+    btTransform pose = btTransform::getIdentity();
+    // Body: the pose the last step started from, kept as Bullet hands the new
+    // one (a fast trigger body sweeps between the two).
+    btTransform startPose = btTransform::getIdentity();
+    PhysicsWorld* world = nullptr;  // Body
     GameObject* frame = nullptr;  // whose pose it follows
-    std::unique_ptr<btCollisionObject> object;
+    bool queuedMoved = false;
     Kind kind = Kind::Static;
     bool moving = false;   // in the moving group
-    bool queuedMoved = false;
     // Built ahead for a scene not switched in yet: in no filter group (nothing
     // touches or finds it), not counted, carrying no collider until that
     // collider, enabled in the new scene, takes it (see prepareScene).
     bool staged = false;
     bool kinematic = false;  // Body: moved only to the pose it is handed (as its Bullet body's flags say)
     btQuaternion writtenRotation{0, 0, 0, 0};  // Body: the rotation last written to the transform
-    std::vector<Host*> followers;      // Body
-    PhysicsWorld* world = nullptr;  // Body
     Rigidbody* body = nullptr;    // Body, Follower
     Host* owner = nullptr;        // Follower: the body's host
+    btTransform offset = btTransform::getIdentity();  // shape pose relative to the frame (Follower: to the body)
+    std::unique_ptr<btCollisionObject> object;
+    std::vector<std::shared_ptr<btCollisionShape>> shapes;  // leaves may be shared with other hosts
+    std::vector<Collider*> colliders;  // by child index; nullptr where one left
+    Collider* stagedFor = nullptr;     // staged: the collider it waits for (never dereferenced)
+    uint32_t stagedIndex = 0;          // staged: its place in the world's staged list
+    uint32_t stagedRecord = 0;         // staged: its record (what it was built from)
+    std::vector<Host*> followers;      // Body
     // A sweeping body's broadphase pairs in the step numbered sweepStep: the
     // first of its entries in the world's candidate list (see ContinuousTriggers.cpp).
     uint32_t sweepStep = 0;
     uint32_t sweepHead = 0;
-    Collider* stagedFor = nullptr;     // staged: the collider it waits for (never dereferenced)
-    uint32_t stagedIndex = 0;          // staged: its place in the world's staged list
-    uint32_t stagedRecord = 0;         // staged: its record (what it was built from)
-    alignas(64) btTransform offset = btTransform::getIdentity();  // shape pose relative to the frame (Follower: to the body)
-    // Body: the pose between Bullet and us. Bullet calls setWorldTransform only
-    // for dynamic bodies that moved in the step, which is what makes the
-    // write-back per body that moved; for a kinematic body it reads the target
-    // pose from here at the start of every step.
-    alignas(64) btTransform pose = btTransform::getIdentity();
-    // Body: the pose the last step started from, kept as Bullet hands the new
-    // one (a fast trigger body sweeps between the two).
-    btTransform startPose = btTransform::getIdentity();
-    std::vector<std::shared_ptr<btCollisionShape>> shapes;  // leaves may be shared with other hosts
-    std::vector<Collider*> colliders;  // by child index; nullptr where one left
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
     void setWorldTransform(const btTransform& t) override;
