@@ -343,6 +343,8 @@ private:
     std::vector<GameObject*> activationKids_;
     bool startsNeedOrder_ = false;  // a queued start has an execution order other than the default
     std::vector<Ref<GameObject>> changedTransforms_;
+    uint16_t transformRound_ = 1;  // see takeChangedTransforms
+    void nextTransformRound();
     uint64_t reparents_ = 0;
     uint64_t sceneComponentAdds_ = 0;  // see lookupVersion
     struct PendingDestroy {

@@ -132,7 +132,9 @@ private:
     bool activeInHierarchy_ = false;
     bool inScene_ = false;  // false for objects under construction
     bool destroyPending_ = false;
-    bool transformNoted_ = false;
+    // The engine's round of changed transforms this object was last noted in
+    // (see Engine::takeChangedTransforms); narrow, so it fits beside the flags.
+    uint16_t transformNotedIn_ = 0;
     uint32_t ownerIndex_ = 0;  // position in the engine's ownership list
     uint32_t rootIndex_ = 0;   // position in the engine's roots, while a root
     Transform transform_{*this};

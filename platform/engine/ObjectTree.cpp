@@ -10,19 +10,28 @@ namespace tri {
 // ---- objects -------------------------------------------------------------------------------
 
 void Engine::noteTransformChanged(GameObject& o) {
-    if (o.transformNoted_) return;
-    o.transformNoted_ = true;
+    if (o.transformNotedIn_ == transformRound_) return;
+    o.transformNotedIn_ = transformRound_;
     changedTransforms_.emplace_back(&o);
 }
 
+// The list is handed over and a new round begins: every object noted in the
+// last one reads as not noted at once, without a write to each (a street moves
+// thousands of objects a step, each of them a cache miss here otherwise). The
+// round is never 0, which a new object holds; when the count comes round,
+// every object's mark is cleared once.
 void Engine::takeChangedTransforms(std::vector<GameObject*>& out) {
     out.clear();
     for (auto& r : changedTransforms_)
-        if (GameObject* o = r.get()) {
-            o->transformNoted_ = false;
-            out.push_back(o);
-        }
+        if (GameObject* o = r.get()) out.push_back(o);
     changedTransforms_.clear();
+    nextTransformRound();
+}
+
+void Engine::nextTransformRound() {
+    if (++transformRound_ != 0) return;
+    transformRound_ = 1;
+    for (auto& o : objects_) o->transformNotedIn_ = 0;
 }
 
 void Engine::adoptRoot(GameObject& o) {

@@ -131,6 +131,7 @@ void Engine::unloadScene() {
     pendingDestroy_.clear();
     pendingStarts_.clear();
     changedTransforms_.clear();
+    nextTransformRound();
     compactScripts();
 }
 

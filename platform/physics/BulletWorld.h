@@ -3,7 +3,10 @@
 // physics layer owns one; the benchmark builds a second to time Bullet alone.
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
+#include <vector>
 
 #include "platform/physics/UnsolvedPairs.h"
 
@@ -31,16 +34,156 @@ constexpr int kSweeper = 2;
 // put through the broadphase twice a step (each time its box, its leaf and the
 // neighbours in its stage list), nor a car that stood still through it once.
 // Bodies (and the triggers that ride along with them) are still refreshed here.
+//
+// Bullet finds what to refresh, which kinematic bodies to save and which
+// bodies make up the islands by walks over every object in the world, each
+// object a cache miss in a street of thousands. Here the objects left to
+// refresh are kept apart, in the world's own order, with the rigid bodies and
+// the dynamic objects among them; they are gathered again only on a step after
+// an object came or went (the physics world changes an object's kind only by
+// taking it out and putting it back). What Bullet asks of each (active, asleep,
+// kinematic) is still asked each step, and everything happens in Bullet's order,
+// so the step's results are Bullet's to the bit (DynamicsWorldTest compares).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addCollisionObject(btCollisionObject* o, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override {
+        membershipChanged_ = true;
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        membershipChanged_ = true;
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
+    void addRigidBody(btRigidBody* b) override {
+        membershipChanged_ = true;
+        btDiscreteDynamicsWorld::addRigidBody(b);
+    }
+    void addRigidBody(btRigidBody* b, int group, int mask) override {
+        membershipChanged_ = true;
+        btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+    }
+    void removeRigidBody(btRigidBody* b) override {
+        membershipChanged_ = true;
+        btDiscreteDynamicsWorld::removeRigidBody(b);
+    }
+
+    // The bounds the save (below) did not refresh already.
     void updateAabbs() override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (o->getUserIndex2() == kOwnBounds) continue;
-            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        gather();
+        const size_t from = fused_ ? fusedUpTo_ : 0;
+        fused_ = false;
+        const size_t n = refreshed_.size();
+        for (size_t i = from; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(refreshed_[i + kAhead]);
+            btCollisionObject* o = refreshed_[i];
+            if (needsRefresh(*o)) updateSingleAabb(o);
         }
     }
+
+protected:
+    // Bullet's save of the kinematic bodies, and in the same pass (each body is
+    // in the cache once) the bounds of the objects in front of the first awake
+    // dynamic body: their bounds read nothing the rest of the step changes
+    // before the collision detection (a dynamic body's also read its predicted
+    // pose), so they are refreshed here instead, in the same order.
+    void saveKinematicState(btScalar timeStep) override {
+        gather();
+        const size_t n = refreshed_.size();
+        size_t i = 0;
+        for (; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(refreshed_[i + kAhead]);
+            btCollisionObject* o = refreshed_[i];
+            btRigidBody* b = btRigidBody::upcast(o);
+            if (b && !b->isStaticOrKinematicObject() && needsRefresh(*o)) break;
+            if (b) save(*b, timeStep);
+            if (needsRefresh(*o)) updateSingleAabb(o);
+        }
+        fused_ = true;
+        fusedUpTo_ = i;
+        for (; i < n; ++i)
+            if (btRigidBody* b = btRigidBody::upcast(refreshed_[i])) save(*b, timeStep);
+    }
+
+    // Bullet's islands, walking the dynamic objects only: a static or kinematic
+    // object is in no island, and what Bullet writes on it each step (no island,
+    // no solver body, a whole time of impact) it holds already from the walk
+    // over every object done on the step after it came in.
+    void calculateSimulationIslands() override {
+        gather();
+        if (islandsFull_) {
+            islandsFull_ = false;
+            btDiscreteDynamicsWorld::calculateSimulationIslands();
+            return;
+        }
+        btSimulationIslandManager& islands = *getSimulationIslandManager();
+        int index = 0;
+        for (btCollisionObject* o : dynamic_) {
+            o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1);
+        }
+        islands.initUnionFind(index);
+        islands.findUnions(getDispatcher(), this);
+        btUnionFind& uf = islands.getUnionFind();
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+            const btCollisionObject* a = m_predictiveManifolds[i]->getBody0();
+            const btCollisionObject* b = m_predictiveManifolds[i]->getBody1();
+            if (a && !a->isStaticOrKinematicObject() && b && !b->isStaticOrKinematicObject())
+                uf.unite(a->getIslandTag(), b->getIslandTag());
+        }
+        for (int i = 0; i < m_constraints.size(); ++i) {
+            const btTypedConstraint* c = m_constraints[i];
+            if (!c->isEnabled()) continue;
+            const btRigidBody& a = c->getRigidBodyA();
+            const btRigidBody& b = c->getRigidBodyB();
+            if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
+                uf.unite(a.getIslandTag(), b.getIslandTag());
+        }
+        index = 0;
+        for (btCollisionObject* o : dynamic_) {
+            o->setIslandTag(uf.find(index));
+            uf.getElement(index).m_sz = o->getWorldArrayIndex();
+            o->setCompanionId(-1);
+            ++index;
+        }
+    }
+
+private:
+    static constexpr size_t kAhead = 8;
+
+    bool needsRefresh(const btCollisionObject& o) const {
+        return o.getUserIndex2() != kOwnBounds && (m_forceUpdateAllAabbs || o.isActive());
+    }
+    static void save(btRigidBody& b, btScalar timeStep) {
+        if (b.getActivationState() != ISLAND_SLEEPING && b.isKinematicObject()) b.saveKinematicState(timeStep);
+    }
+
+    // Every object not refreshing its own bounds (a superset is harmless: the
+    // step asks each one again), and the dynamic ones, in the world's order.
+    // Every rigid body is among them: only plain colliders refresh their own.
+    void gather() {
+        if (!membershipChanged_) return;
+        membershipChanged_ = false;
+        fused_ = false;
+        islandsFull_ = true;
+        refreshed_.clear();
+        dynamic_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getUserIndex2() != kOwnBounds || btRigidBody::upcast(o)) refreshed_.push_back(o);
+            if (!o->isStaticOrKinematicObject()) dynamic_.push_back(o);
+        }
+    }
+
+    bool membershipChanged_ = true;
+    bool islandsFull_ = true;  // the next islands walk every object
+    bool fused_ = false;       // the save refreshed refreshed_[0, fusedUpTo_)
+    size_t fusedUpTo_ = 0;
+    std::vector<btCollisionObject*> refreshed_;
+    std::vector<btCollisionObject*> dynamic_;
 };
 
 struct BulletWorld {

@@ -547,6 +547,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
 
     h->world = this;
     h->pose = pose;
+    h->kinematic = kinematic;
     btRigidBody::btRigidBodyConstructionInfo ci(mass, h, root, inertia);
     ci.m_linearDamping = std::clamp(std::isfinite(rb.drag_) ? rb.drag_ : 0.0f, 0.0f, 1.0f);
     ci.m_angularDamping = std::clamp(std::isfinite(rb.angularDrag_) ? rb.angularDrag_ : 0.0f, 0.0f, 1.0f);

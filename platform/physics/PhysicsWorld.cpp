@@ -169,10 +169,12 @@ void PhysicsWorld::updateHostPose(Host& h) {
             bullet_.world.updateSingleAabb(h.object.get());
             break;
         case Host::Kind::Body: {
-            auto* rb = btRigidBody::upcast(h.object.get());
             h.pose = pose;  // a kinematic body moves there in the next step
-            h.writtenRotation = pose.getRotation();  // the transform holds it now
-            if (!rb->isKinematicObject()) {
+            // A kinematic body is not read here (the step's save reads it, once),
+            // nor written back.
+            if (!h.kinematic) {
+                h.writtenRotation = pose.getRotation();  // the transform holds it now
+                auto* rb = btRigidBody::upcast(h.object.get());
                 rb->setWorldTransform(pose);
                 rb->setInterpolationWorldTransform(pose);
                 bullet_.world.updateSingleAabb(rb);

@@ -75,6 +75,7 @@ struct Host final : btMotionState {
     // touches or finds it), not counted, carrying no collider until that
     // collider, enabled in the new scene, takes it (see prepareScene).
     bool staged = false;
+    bool kinematic = false;  // Body: moved only to the pose it is handed (as its Bullet body's flags say)
     btQuaternion writtenRotation{0, 0, 0, 0};  // Body: the rotation last written to the transform
     Rigidbody* body = nullptr;    // Body, Follower
     Host* owner = nullptr;        // Follower: the body's host

@@ -1,0 +1,211 @@
+// The game's Bullet world keeps its own lists of what the step refreshes, saves
+// and puts into islands instead of walking every object. Stepped side by side
+// with Bullet's own world (refreshing every object Bullet's way, skipping only
+// what refreshes its own bounds), the two must agree to the bit: poses,
+// velocities, sleep, islands, and the broadphase pairs and contacts in order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/BulletWorld.h"
+
+namespace tri::test {
+namespace {
+
+// Bullet's own walk over every object, as the game's world did before it kept lists.
+class ReferenceWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (o->getUserIndex2() == kOwnBounds) continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+
+// A kinematic body's pose, handed to Bullet at the start of a step.
+struct Pose final : btMotionState {
+    btTransform t = btTransform::getIdentity();
+    void getWorldTransform(btTransform& out) const override { out = t; }
+    void setWorldTransform(const btTransform& in) override { t = in; }
+};
+
+template <class World>
+struct Setup {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    World world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    btBoxShape ground{btVector3(50, 1, 50)};
+    btSphereShape ball{0.4f};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;  // in creation order
+    std::vector<std::unique_ptr<Pose>> poses;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+    Setup() {
+        world.setGravity(btVector3(0, kDefaultGravity, 0));
+        world.setForceUpdateAllAabbs(false);
+        broadphase.setVelocityPrediction(1);
+    }
+    ~Setup() {
+        for (auto& j : joints) world.removeConstraint(j.get());
+        for (auto& o : objects)
+            if (o->getBroadphaseHandle()) {
+                if (auto* b = btRigidBody::upcast(o.get()))
+                    world.removeRigidBody(b);
+                else
+                    world.removeCollisionObject(o.get());
+            }
+    }
+
+    btRigidBody& dynamic(btCollisionShape& s, const btVector3& at) {
+        btVector3 inertia;
+        s.calculateLocalInertia(1, inertia);
+        auto b = std::make_unique<btRigidBody>(1, nullptr, &s, inertia);
+        b->setWorldTransform(btTransform(btQuaternion(0.1f, 0.2f, 0.05f), at));
+        world.addRigidBody(b.get(), kMovingGroup, kAllGroups);
+        objects.push_back(std::move(b));
+        return static_cast<btRigidBody&>(*objects.back());
+    }
+    Pose& kinematic(btCollisionShape& s, const btVector3& at, bool trigger) {
+        poses.push_back(std::make_unique<Pose>());
+        Pose& p = *poses.back();
+        p.t.setOrigin(at);
+        auto b = std::make_unique<btRigidBody>(0, &p, &s);
+        int flags = b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        b->setCollisionFlags(flags);
+        world.addRigidBody(b.get(), kMovingGroup, kAllGroups);
+        b->setActivationState(DISABLE_DEACTIVATION);
+        objects.push_back(std::move(b));
+        return p;
+    }
+    // A collider without a body: static and asleep, or moved by us (refreshing
+    // its own bounds, or riding along as a trigger the step refreshes).
+    btCollisionObject& plain(btCollisionShape& s, const btVector3& at, bool moving, bool ownBounds) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&s);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        o->setCollisionFlags(moving ? btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                    : btCollisionObject::CF_STATIC_OBJECT);
+        if (ownBounds) o->setUserIndex2(kOwnBounds);
+        world.addCollisionObject(o.get(), moving ? kMovingGroup : kStaticGroup, moving ? kAllGroups : kMovingGroup);
+        o->setActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        objects.push_back(std::move(o));
+        return *objects.back();
+    }
+    int indexOf(const void* o) const {
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (objects[i].get() == o) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+// Everything one step leaves that the game or Bullet's next step reads.
+template <class World>
+std::vector<float> snapshot(Setup<World>& s) {
+    std::vector<float> out;
+    auto put = [&](const btVector3& v) { out.insert(out.end(), {v.x(), v.y(), v.z()}); };
+    for (auto& o : s.objects) {
+        const btTransform& t = o->getWorldTransform();
+        put(t.getOrigin());
+        for (int r = 0; r < 3; ++r) put(t.getBasis()[r]);
+        out.push_back(static_cast<float>(o->getActivationState()));
+        out.push_back(static_cast<float>(o->getIslandTag()));
+        if (auto* b = btRigidBody::upcast(o.get())) {
+            put(b->getLinearVelocity());
+            put(b->getAngularVelocity());
+            put(b->getInterpolationWorldTransform().getOrigin());
+        }
+        if (auto* h = o->getBroadphaseHandle()) {
+            put(h->m_aabbMin);
+            put(h->m_aabbMax);
+        }
+    }
+    const btBroadphasePairArray& pairs = s.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    out.push_back(static_cast<float>(pairs.size()));
+    for (int i = 0; i < pairs.size(); ++i) {
+        out.push_back(static_cast<float>(s.indexOf(pairs[i].m_pProxy0->m_clientObject)));
+        out.push_back(static_cast<float>(s.indexOf(pairs[i].m_pProxy1->m_clientObject)));
+    }
+    for (int i = 0; i < s.dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
+        out.push_back(static_cast<float>(s.indexOf(m->getBody0())));
+        out.push_back(static_cast<float>(s.indexOf(m->getBody1())));
+        out.push_back(static_cast<float>(m->getNumContacts()));
+        for (int c = 0; c < m->getNumContacts(); ++c) put(m->getContactPoint(c).m_positionWorldOnB);
+    }
+    return out;
+}
+
+// One scene built and played the same way in a world of either kind: a pile
+// falling onto the ground and going to sleep, two of its boxes jointed, a
+// kinematic pusher and a kinematic trigger walking through it (one pausing),
+// a trigger moved by hand with its own bounds, another refreshed by the step,
+// bodies coming and going.
+template <class World>
+struct Play {
+    Setup<World> s;
+    std::vector<Pose*> walkers;
+    btCollisionObject* ownBounds = nullptr;
+    btCollisionObject* rider = nullptr;
+    btRigidBody* leaving = nullptr;
+
+    Play() {
+        s.plain(s.ground, {0, -1, 0}, false, false);
+        for (int i = 0; i < 12; ++i)
+            s.dynamic(i % 3 ? static_cast<btCollisionShape&>(s.box) : s.ball,
+                      {static_cast<float>(i % 3) * 1.1f - 1, 0.6f + static_cast<float>(i / 3) * 1.2f, 0.2f * static_cast<float>(i % 2)});
+        auto& a = static_cast<btRigidBody&>(*s.objects[2]);
+        auto& b = static_cast<btRigidBody&>(*s.objects[3]);
+        s.joints.push_back(std::make_unique<btPoint2PointConstraint>(a, b, btVector3(0.5f, 0, 0), btVector3(-0.6f, 0, 0)));
+        s.world.addConstraint(s.joints.back().get());
+        walkers.push_back(&s.kinematic(s.box, {-8, 0.5f, 0}, false));
+        walkers.push_back(&s.kinematic(s.ball, {8, 0.6f, 0.3f}, true));
+        ownBounds = &s.plain(s.box, {0, 3, -6}, true, true);
+        rider = &s.plain(s.ball, {0, 1, 6}, true, false);
+        leaving = &static_cast<btRigidBody&>(*s.objects[5]);
+    }
+
+    void step(int n) {
+        const float x = static_cast<float>(n) * 0.08f;
+        walkers[0]->t.setOrigin({-8 + x, 0.5f, 0});
+        if (n < 40 || n > 70) walkers[1]->t.setOrigin({8 - x, 0.6f, 0.3f});  // stands still a while
+        ownBounds->setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, 3, -6 + x}));
+        s.world.updateSingleAabb(ownBounds);
+        rider->setWorldTransform(btTransform(btQuaternion(x, 0, 0), {0, 1, 6 - x}));
+        if (n == 50) s.dynamic(s.box, {0.3f, 5, 0.1f});
+        if (n == 90) s.world.removeRigidBody(leaving);
+        if (n == 120) s.plain(s.box, {3, 0.5f, 0}, false, false);
+        s.world.stepSimulation(1.0f / 50, 0);
+    }
+};
+
+TEST(DynamicsWorld, StepsToTheBitAsBulletsOwnWalkOverEveryObject) {
+    Play<ReferenceWorld> reference;
+    Play<DynamicsWorld> ours;
+    bool slept = false, pushed = false;
+    for (int n = 0; n < 600; ++n) {
+        reference.step(n);
+        ours.step(n);
+        const std::vector<float> a = snapshot(reference.s), b = snapshot(ours.s);
+        ASSERT_EQ(a.size(), b.size()) << "step " << n;
+        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "step " << n;
+        for (auto& o : reference.s.objects)
+            slept = slept || (btRigidBody::upcast(o.get()) && !o->isStaticOrKinematicObject() &&
+                              o->getActivationState() == ISLAND_SLEEPING);
+        pushed = pushed || reference.s.dispatcher.getNumManifolds() > 0;
+    }
+    // The scene did what it is for: contacts, and a pile that went to sleep.
+    EXPECT_TRUE(pushed);
+    EXPECT_TRUE(slept);
+}
+
+}  // namespace
+}  // namespace tri::test
