@@ -72,7 +72,11 @@ public:
 
     // The bounds the save (below) did not refresh already.
     void updateAabbs() override {
-        gather();
+        if (walking()) {
+            for (int i = 0; i < m_collisionObjects.size(); ++i)
+                if (needsRefresh(*m_collisionObjects[i])) updateSingleAabb(m_collisionObjects[i]);
+            return;
+        }
         const size_t from = fused_ ? fusedUpTo_ : 0;
         fused_ = false;
         const size_t n = refreshed_.size();
@@ -90,7 +94,19 @@ protected:
     // before the collision detection (a dynamic body's also read its predicted
     // pose), so they are refreshed here instead, in the same order.
     void saveKinematicState(btScalar timeStep) override {
-        gather();
+        // A step after objects came or went (shells fired and spent, a crowd's
+        // rounds) walks the world as Bullet does: gathering the lists again
+        // would cost that walk and more. They are gathered on the first step
+        // of a quiet spell, and used until the next change.
+        walkThisStep_ = membershipChanged_;
+        membershipChanged_ = false;
+        fused_ = false;
+        if (walkThisStep_) {
+            listsValid_ = false;
+            btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+            return;
+        }
+        if (!listsValid_) gather();
         const size_t n = refreshed_.size();
         size_t i = 0;
         for (; i < n; ++i) {
@@ -112,8 +128,7 @@ protected:
     // no solver body, a whole time of impact) it holds already from the walk
     // over every object done on the step after it came in.
     void calculateSimulationIslands() override {
-        gather();
-        if (islandsFull_) {
+        if (walking() || islandsFull_) {
             islandsFull_ = false;
             btDiscreteDynamicsWorld::calculateSimulationIslands();
             return;
@@ -154,6 +169,9 @@ protected:
 private:
     static constexpr size_t kAhead = 8;
 
+    // This step uses Bullet's own walks over every object (the lists are stale).
+    bool walking() const { return walkThisStep_ || membershipChanged_ || !listsValid_; }
+
     bool needsRefresh(const btCollisionObject& o) const {
         return o.getUserIndex2() != kOwnBounds && (m_forceUpdateAllAabbs || o.isActive());
     }
@@ -165,9 +183,7 @@ private:
     // step asks each one again), and the dynamic ones, in the world's order.
     // Every rigid body is among them: only plain colliders refresh their own.
     void gather() {
-        if (!membershipChanged_) return;
-        membershipChanged_ = false;
-        fused_ = false;
+        listsValid_ = true;
         islandsFull_ = true;
         refreshed_.clear();
         dynamic_.clear();
@@ -178,7 +194,9 @@ private:
         }
     }
 
-    bool membershipChanged_ = true;
+    bool membershipChanged_ = true;  // an object came or went since the last step began
+    bool walkThisStep_ = true;
+    bool listsValid_ = false;
     bool islandsFull_ = true;  // the next islands walk every object
     bool fused_ = false;       // the save refreshed refreshed_[0, fusedUpTo_)
     size_t fusedUpTo_ = 0;
