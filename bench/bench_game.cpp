@@ -131,22 +131,34 @@ struct BulletTimer {
 // its reading after the frame): two subsystems ordered just before and just
 // after the bot's driver (order -200) bracket it, so the game's own cost can be
 // told apart from the bot that plays it.
+// The bot's share of a frame by both clocks. The thread clock is read inside
+// the bot's wall-clock span, so reading it is never counted as the game's time.
 struct BotClock {
     static inline Clock::time_point started;
+    static inline double threadStarted = 0;
     static inline double seconds = 0;
+    static inline double threadSeconds = 0;
+    static void start() {
+        started = Clock::now();
+        threadStarted = bench::threadSeconds();
+    }
+    static void stop() {
+        threadSeconds += bench::threadSeconds() - threadStarted;
+        seconds += secondsSince(started);
+    }
 };
 class BotClockStart final : public Subsystem {
 public:
     explicit BotClockStart(Engine&) {}
-    void beginFrame() override { BotClock::started = Clock::now(); }
-    void endFrame() override { BotClock::started = Clock::now(); }
+    void beginFrame() override { BotClock::start(); }
+    void endFrame() override { BotClock::start(); }
     int order() const override { return -201; }
 };
 class BotClockStop final : public Subsystem {
 public:
     explicit BotClockStop(Engine&) {}
-    void beginFrame() override { BotClock::seconds += secondsSince(BotClock::started); }
-    void endFrame() override { BotClock::seconds += secondsSince(BotClock::started); }
+    void beginFrame() override { BotClock::stop(); }
+    void endFrame() override { BotClock::stop(); }
     int order() const override { return -199; }
 };
 TRI_SUBSYSTEM(BotClockStart)
@@ -226,6 +238,9 @@ void printPairs(Engine& e) {
 struct PlayStats {
     double wall = 0, game = 0, bullet = 0, bot = 0;
     std::vector<double> frames;
+    // Each frame's cost by the game thread's own clock: a frame the system took
+    // the processor from reads long by the wall clock, not by this one.
+    std::vector<double> threadFrames;
 };
 
 // The level's first 60 s of game time (time stopped behind a panel does not
@@ -234,6 +249,7 @@ struct PlayStats {
 PlayStats playFirstMinute(BotGame& g) {
     PlayStats s;
     s.frames.reserve(4 * kMinuteFrames);
+    s.threadFrames.reserve(4 * kMinuteFrames);
     const double start = g.engine->time().time;
     BulletTimer::seconds = 0;
     auto stamp = [](const char* what) {  // for `perf report --time` over the timed frames alone
@@ -242,14 +258,18 @@ PlayStats playFirstMinute(BotGame& g) {
     };
     stamp("window from");
     for (int f = 0; f < 10 * kMinuteFrames && g.inLevel() && g.engine->time().time - start < 60; ++f) {
-        const double bot0 = BotClock::seconds;
+        const double bot0 = BotClock::seconds, botThread0 = BotClock::threadSeconds;
+        const double c0 = threadSeconds();
         const auto t0 = Clock::now();
         g.engine->runFrame(kFrame);
+        const double w = secondsSince(t0);
+        const double c = threadSeconds() - c0;
         const double bot = BotClock::seconds - bot0;
-        const double t = secondsSince(t0) - bot;  // the game's own frame
+        const double t = w - bot;  // the game's own frame
         s.bot += bot;
         if (!g.inLevel()) break;  // the frame that left the level builds the menu: not play
         s.frames.push_back(t);
+        s.threadFrames.push_back(c - (BotClock::threadSeconds - botThread0));
         s.wall += t;
         if (kPairsEvery > 0 && f % kPairsEvery == 0) printPairs(*g.engine);
         if (kTrace && t > kTraceSeconds)
@@ -271,7 +291,7 @@ void BM_LevelSimulation(benchmark::State& st) {
         warm.reachLevel();
         playFirstMinute(warm);
     }
-    double wall = 0, game = 0, bullet = 0, bot = 0, spike = 0, med = 0, stops = 0, frames = 0, stuck = 0;
+    double wall = 0, game = 0, bullet = 0, bot = 0, spike = 0, wallSpike = 0, med = 0, stops = 0, frames = 0, stuck = 0;
     for (auto _ : st) {
         st.PauseTiming();
         BotGame g(level);
@@ -287,7 +307,9 @@ void BM_LevelSimulation(benchmark::State& st) {
         if (s.game < 60 && g.inLevel()) stuck = 1;
         const double m = median(s.frames);
         med += m;
-        spike = std::max(spike, m > 0 ? *std::max_element(s.frames.begin(), s.frames.end()) / m : 0.0);
+        wallSpike = std::max(wallSpike, m > 0 ? *std::max_element(s.frames.begin(), s.frames.end()) / m : 0.0);
+        const double tm = median(s.threadFrames);
+        spike = std::max(spike, tm > 0 ? *std::max_element(s.threadFrames.begin(), s.threadFrames.end()) / tm : 0.0);
         stops = std::max<double>(stops, g.engine->stopCount());
         if (std::getenv("TRIFORM_BENCH_TRACE"))
             for (const StopRecord& r : g.engine->stops()) std::fprintf(stderr, "stop %dx %s\n", r.count, r.site.c_str());
@@ -307,7 +329,13 @@ void BM_LevelSimulation(benchmark::State& st) {
     st.counters["bullet_share"] = wall > 0 ? bullet / wall : 0;
     st.counters["bot_ms"] = 1e3 * bot / n;  // not in the game's time
     st.counters["median_frame_us"] = 1e6 * med / n;
+    // The hitch measure: the slowest frame against the median by the game
+    // thread's clock, so what it reads is the game's own work in that frame (a
+    // build, an allocation storm), not the moment the machine ran something
+    // else; at a median of a few microseconds one such moment is 20 medians.
+    // By the wall clock too, for the record.
     st.counters["worst_over_median"] = spike;
+    st.counters["worst_over_median_wall"] = wallSpike;
     st.counters["frames"] = frames / n;
     st.counters["stops"] = stops;
 }
