@@ -23,24 +23,6 @@ const std::filesystem::path& scratch() {
     }();
     return dir;
 }
-// Equal values of equal types all the way down (json's == calls 1u and 1 equal).
-bool same(const nlohmann::json& a, const nlohmann::json& b) {
-    if (a.type() != b.type()) return false;
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
-            if (ia.key() != ib.key() || !same(*ia, *ib)) return false;
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!same(a[i], b[i])) return false;
-        return true;
-    }
-    return a == b;
-}
-
 // The engine's JSON reader reads what the library's parser reads, the same
 // document, and refuses what it refuses (or what nests past the limit).
 void checkReaderAgrees(std::string_view text) {
@@ -54,7 +36,7 @@ void checkReaderAgrees(std::string_view text) {
         theyRead = false;
     }
     if (!weRead && error.rfind("nested deeper", 0) == 0) return;
-    if (weRead != theyRead || (weRead && !same(ours, theirs))) std::abort();
+    if (weRead != theyRead || (weRead && !tri::sameDocument(ours, theirs))) std::abort();
 }
 }  // namespace
 

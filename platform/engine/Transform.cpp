@@ -134,23 +134,18 @@ glm::vec3 Transform::position() const {
     return localPos_;
 }
 
-glm::quat Transform::rotation() const {
-    if (!parent_) return localRot_;
+template <class T, T Transform::*Local>
+T Transform::composedFromRoot() const {
     Chain c(*this);
     const Transform& top = *c.link[c.n - 1];
-    glm::quat r = c.rest ? c.rest->rotation() * top.localRot_ : top.localRot_;
-    for (int i = c.n - 2; i >= 0; --i) r = r * c.link[i]->localRot_;
-    return r;
+    T v = c.rest ? c.rest->composedFromRoot<T, Local>() * (top.*Local) : top.*Local;
+    for (int i = c.n - 2; i >= 0; --i) v = v * (c.link[i]->*Local);
+    return v;
 }
 
-glm::vec3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    Chain c(*this);
-    const Transform& top = *c.link[c.n - 1];
-    glm::vec3 s = c.rest ? c.rest->lossyScale() * top.localScale_ : top.localScale_;
-    for (int i = c.n - 2; i >= 0; --i) s = s * c.link[i]->localScale_;
-    return s;
-}
+glm::quat Transform::rotation() const { return parent_ ? composedFromRoot<glm::quat, &Transform::localRot_>() : localRot_; }
+
+glm::vec3 Transform::lossyScale() const { return parent_ ? composedFromRoot<glm::vec3, &Transform::localScale_>() : localScale_; }
 
 void Transform::setPosition(const glm::vec3& p) {
     if (const Transform* par = parent_)

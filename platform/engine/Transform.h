@@ -97,6 +97,9 @@ public:
 private:
     friend class GameObject;  // keeps parent_ with its own parent link
     struct Chain;
+    // A local value (rotation, scale) composed from the root down to this one.
+    template <class T, T Transform::*Local>
+    T composedFromRoot() const;
     void changed();
     void setParentLink(Transform* p);
     void noteWatchedChange() {

@@ -104,6 +104,25 @@ private:
         out = std::move(v);
     }
 
+    // Passes `c` when it is next.
+    bool take(char c) {
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+
+    // After an item of an array or object: true past a ',' (and the space after
+    // it), false past the closing mark; anything else is refused.
+    bool another(char close, const char* expected) {
+        skipSpace();
+        if (take(',')) {
+            skipSpace();
+            return true;
+        }
+        if (take(close)) return false;
+        fail(expected);
+    }
+
     void open() {
         if (++depth_ > limit_) throw Refusal{0, "nested deeper than " + std::to_string(limit_) + " levels", false};
     }
@@ -114,32 +133,18 @@ private:
         out = json::value_t::object;
         auto& members = out.get_ref<json::object_t&>();
         skipSpace();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-            --depth_;
-            return;
-        }
-        for (;;) {
-            if (p_ == end_ || *p_ != '"') fail("expected a key string");
-            ++p_;
-            key_.clear();
-            string(key_);
-            skipSpace();
-            if (p_ == end_ || *p_ != ':') fail("expected ':' after a key");
-            ++p_;
-            skipSpace();
-            // A repeated key keeps its place and takes the last value.
-            value(members.try_emplace(key_).first->second);
-            skipSpace();
-            if (p_ != end_ && *p_ == ',') {
-                ++p_;
+        if (!take('}')) {
+            do {
+                if (!take('"')) fail("expected a key string");
+                key_.clear();
+                string(key_);
                 skipSpace();
-                continue;
-            }
-            if (p_ != end_ && *p_ == '}') break;
-            fail("expected ',' or '}' in an object");
+                if (!take(':')) fail("expected ':' after a key");
+                skipSpace();
+                // A repeated key keeps its place and takes the last value.
+                value(members.try_emplace(key_).first->second);
+            } while (another('}', "expected ',' or '}' in an object"));
         }
-        ++p_;
         --depth_;
     }
 
@@ -148,8 +153,7 @@ private:
         ++p_;
         out = json::value_t::array;
         skipSpace();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
+        if (take(']')) {
             --depth_;
             return;
         }
@@ -158,23 +162,14 @@ private:
         // growing it item by item would take several (most arrays are
         // short: positions, component lists).
         const std::size_t first = items_.size();
-        for (;;) {
+        do {
             json item;
             value(item);
             items_.push_back(std::move(item));
-            skipSpace();
-            if (p_ != end_ && *p_ == ',') {
-                ++p_;
-                skipSpace();
-                continue;
-            }
-            if (p_ != end_ && *p_ == ']') break;
-            fail("expected ',' or ']' in an array");
-        }
+        } while (another(']', "expected ',' or ']' in an array"));
         const auto from = items_.begin() + static_cast<std::ptrdiff_t>(first);
         out.get_ref<json::array_t&>().assign(std::make_move_iterator(from), std::make_move_iterator(items_.end()));
         items_.erase(from, items_.end());
-        ++p_;
         --depth_;
     }
 
@@ -361,6 +356,23 @@ bool readJson(std::string_view text, int depthLimit, nlohmann::json& out, std::s
         else error = "syntax error at " + placeOf(text, r.at) + ": " + r.what;
     }
     return false;
+}
+
+bool sameDocument(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !sameDocument(*ia, *ib)) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameDocument(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
 }
 
 }  // namespace tri

@@ -26,4 +26,9 @@ namespace tri {
 // `depthLimit` deep. Never throws except std::bad_alloc.
 bool readJson(std::string_view text, int depthLimit, nlohmann::json& out, std::string& error);
 
+// The same document to the last type: equal values of equal kinds all the way
+// down, members in the same order (the library's == calls 1u and 1 equal). What
+// the reader is held to against the library's own parser.
+bool sameDocument(const nlohmann::json& a, const nlohmann::json& b);
+
 }  // namespace tri

@@ -98,10 +98,9 @@ protected:
         // rounds) walks the world as Bullet does: gathering the lists again
         // would cost that walk and more. They are gathered on the first step
         // of a quiet spell, and used until the next change.
-        walkThisStep_ = membershipChanged_;
-        membershipChanged_ = false;
         fused_ = false;
-        if (walkThisStep_) {
+        if (membershipChanged_) {
+            membershipChanged_ = false;
             listsValid_ = false;
             btDiscreteDynamicsWorld::saveKinematicState(timeStep);
             return;
@@ -170,7 +169,7 @@ private:
     static constexpr size_t kAhead = 8;
 
     // This step uses Bullet's own walks over every object (the lists are stale).
-    bool walking() const { return walkThisStep_ || membershipChanged_ || !listsValid_; }
+    bool walking() const { return membershipChanged_ || !listsValid_; }
 
     bool needsRefresh(const btCollisionObject& o) const {
         return o.getUserIndex2() != kOwnBounds && (m_forceUpdateAllAabbs || o.isActive());
@@ -195,7 +194,6 @@ private:
     }
 
     bool membershipChanged_ = true;  // an object came or went since the last step began
-    bool walkThisStep_ = true;
     bool listsValid_ = false;
     bool islandsFull_ = true;  // the next islands walk every object
     bool fused_ = false;       // the save refreshed refreshed_[0, fusedUpTo_)

@@ -15,24 +15,6 @@ using json = nlohmann::json;
 
 namespace {
 
-// Equal values of equal types all the way down (json's == calls 1u and 1 equal).
-bool same(const json& a, const json& b) {
-    if (a.type() != b.type()) return false;
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
-            if (ia.key() != ib.key() || !same(*ia, *ib)) return false;
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (!same(a[i], b[i])) return false;
-        return true;
-    }
-    return a == b;
-}
-
 // Compares the two on one text; returns whether the library accepted it.
 bool agree(const std::string& text) {
     json ours;
@@ -47,7 +29,7 @@ bool agree(const std::string& text) {
     }
     EXPECT_EQ(weRead, theyRead) << "text: " << text << "\nour error: " << error;
     if (weRead && theyRead) {
-        EXPECT_TRUE(same(ours, theirs)) << "text: " << text << "\nours: " << ours.dump() << "\ntheirs: " << theirs.dump();
+        EXPECT_TRUE(sameDocument(ours, theirs)) << "text: " << text << "\nours: " << ours.dump() << "\ntheirs: " << theirs.dump();
     }
     if (!weRead) {
         EXPECT_FALSE(error.empty()) << text;
