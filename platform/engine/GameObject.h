@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ComponentCast.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
 
@@ -47,19 +48,22 @@ public:
     std::string path() const;
     bool isDestroyed() const { return destroyPending_; }
 
-    // Components.
+    // Components. A lookup by type finds the first component, in the order
+    // they were added, that is a T (its class or one derived from it) and is
+    // not being destroyed. Whether a registered type is a T is worked out once
+    // (detail::componentAs), so a lookup costs a compare per component.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+            if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyed()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyed()) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth-first. Inactive ones only

@@ -1,6 +1,7 @@
 #include "platform/engine/TypeInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,11 @@ static const V* findByKey(const std::vector<V>& v, const MemberKey& k) {
 
 const MethodInfo* TypeInfo::method(const MemberKey& k) const { return findByKey(methods, k); }
 const SequenceInfo* TypeInfo::sequence(const MemberKey& k) const { return findByKey(sequences, k); }
+
+uint32_t detail::nextTypeIndex() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry r;

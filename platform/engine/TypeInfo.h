@@ -18,6 +18,7 @@
 // From that one list the scene loader fills fields, widgets bind handlers by
 // name, and scenarios and diagnostics read and set fields by name.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,11 @@ struct TypeInfo {
     std::string name;
     const std::type_info* cppType = nullptr;  // the C++ class, for diagnostics
     bool isScript = false;
+    // Registration number, dense from 0 in the order types are first named
+    // (kNoTypeIndex for an info made by hand): component lookups keep per-type
+    // answers by it.
+    uint32_t index = kNoTypeIndex;
+    static constexpr uint32_t kNoTypeIndex = UINT32_MAX;
     int executionOrder = 0;  // lower runs first; ties keep scene order
     // Which per-frame hooks the class overrides; only those are dispatched.
     bool hasFixedUpdate = false, hasUpdate = false, hasLateUpdate = false;
@@ -382,6 +388,9 @@ template <class T>
 const TypeInfo& typeOf();
 
 namespace detail {
+// The next registration number (TypeInfo::index).
+uint32_t nextTypeIndex();
+
 template <class T>
 struct TypeHolder {
     static TypeInfo& info() {
@@ -390,6 +399,7 @@ struct TypeHolder {
             t->name = std::string(T::staticTypeName());
             t->cppType = &typeid(T);
             t->isScript = T::kIsScript;
+            t->index = nextTypeIndex();
             t->hasStart = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
             if constexpr (T::kIsScript) {
                 // &T::update names Script::update unless T (or a base between) overrides it.
