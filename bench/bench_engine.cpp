@@ -1,13 +1,11 @@
 // Engine core costs: update dispatch, repeating calls, waiting sequences,
-// start/stop by name, the memory that stopped waits leave behind, and
-// component lookups.
+// start/stop by name, and the memory that stopped waits leave behind.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <chrono>
 #include <cstddef>
 
-#include "core/KeptComponent.h"
 #include "platform/engine/Engine.h"
 
 using namespace tri;
@@ -252,80 +250,5 @@ void BM_StartStopMemory(benchmark::State& st) {
 }
 BENCHMARK(BM_StartStopMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
-
-// ---- component lookups ----
-
-namespace {
-// An object as the game's enemies have them: several components, the one asked
-// for every frame among the last.
-#define TRI_BENCH_FILLER(N)            \
-    class Filler##N : public Component { \
-        TRI_TYPE(Filler##N)            \
-    };                                 \
-    TRI_REGISTER(Filler##N)
-TRI_BENCH_FILLER(1)
-TRI_BENCH_FILLER(2)
-TRI_BENCH_FILLER(3)
-TRI_BENCH_FILLER(4)
-TRI_BENCH_FILLER(5)
-#undef TRI_BENCH_FILLER
-class Wanted : public Component {
-    TRI_TYPE(Wanted)
-public:
-    int state = 1;
-};
-TRI_REGISTER(Wanted)
-
-// The walk as it was written before lookups kept their answers per type.
-template <class T>
-T* castWalk(const GameObject& o) {
-    for (auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
-    return nullptr;
-}
-}  // namespace
-
-// N objects of six components each, the one asked for fifth; every object is
-// asked once per pass, by require<T>(), by a KeptComponent, and by the
-// dynamic_cast walk, in turn in every iteration. Counters: "require", "kept",
-// "cast_walk", ns per pass.
-void BM_ComponentLookup(benchmark::State& st) {
-    const int n = static_cast<int>(st.range(0));
-    Engine e;
-    std::vector<GameObject*> objects;
-    for (int i = 0; i < n; ++i) {
-        GameObject& o = e.createObject("Enemy");
-        o.addComponent<Filler1>();
-        o.addComponent<Filler2>();
-        o.addComponent<Filler3>();
-        o.addComponent<Filler4>();
-        o.addComponent<Wanted>();
-        o.addComponent<Filler5>();
-        objects.push_back(&o);
-    }
-    std::vector<game::KeptComponent<Wanted>> kept(objects.size());
-    auto byRequire = [&] {
-        for (GameObject* o : objects) Work::run(o->require<Wanted>().state);
-    };
-    auto byKept = [&] {
-        for (size_t i = 0; i < objects.size(); ++i) Work::run(kept[i].require(*objects[i]).state);
-    };
-    auto byCast = [&] {
-        for (GameObject* o : objects) Work::run(castWalk<Wanted>(*o)->state);
-    };
-    double requireNs = 0, keptNs = 0, castNs = 0;
-    for (auto _ : st) {
-        byRequire();
-        requireNs += timeNs(byRequire);
-        byKept();
-        keptNs += timeNs(byKept);
-        byCast();
-        castNs += timeNs(byCast);
-    }
-    st.counters["require"] = benchmark::Counter(requireNs, benchmark::Counter::kAvgIterations);
-    st.counters["kept"] = benchmark::Counter(keptNs, benchmark::Counter::kAvgIterations);
-    st.counters["cast_walk"] = benchmark::Counter(castNs, benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_ComponentLookup)->Arg(1000);
 
 BENCHMARK_MAIN();

@@ -39,6 +39,7 @@
 #include "app/bot/PlayerBot.h"
 #include "app/bot/Timeline.h"
 #include "core/GameState.h"
+#include "core/KeptComponent.h"
 #include "core/Names.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -723,5 +724,94 @@ void BM_DemoPeakMemory(benchmark::State& st) {
 BENCHMARK(BM_DemoPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- component lookups ----
+
+namespace {
+// An object as the game's enemies have them: several components, the one asked
+// for every frame among the last.
+#define TRI_BENCH_LOOKUP_FILLER(N)            \
+    class LookupFiller##N : public Component { \
+        TRI_TYPE(LookupFiller##N)            \
+    };                                 \
+    TRI_REGISTER(LookupFiller##N)
+TRI_BENCH_LOOKUP_FILLER(1)
+TRI_BENCH_LOOKUP_FILLER(2)
+TRI_BENCH_LOOKUP_FILLER(3)
+TRI_BENCH_LOOKUP_FILLER(4)
+TRI_BENCH_LOOKUP_FILLER(5)
+#undef TRI_BENCH_LOOKUP_FILLER
+class LookupWanted : public Component {
+    TRI_TYPE(LookupWanted)
+public:
+    int state = 1;
+};
+TRI_REGISTER(LookupWanted)
+
+// Nanoseconds of the game thread's clock that f takes.
+template <class F>
+double lookupNs(F&& f) {
+    const double t0 = bench::threadSeconds();
+    f();
+    return (bench::threadSeconds() - t0) * 1e9;
+}
+
+// Keeps the work of a lookup from being optimised away.
+void spin(int& x) {
+    x = x * 1664525 + 1013904223;
+    benchmark::DoNotOptimize(x);
+}
+
+// The walk as it was written before lookups kept their answers per type.
+template <class T>
+T* castWalk(const GameObject& o) {
+    for (auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+    return nullptr;
+}
+}  // namespace
+
+// N objects of six components each, the one asked for fifth; every object is
+// asked once per pass, by require<T>(), by a KeptComponent, and by the
+// dynamic_cast walk, in turn in every iteration. Counters: "require", "kept",
+// "cast_walk", ns per pass.
+void BM_ComponentLookup(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    Engine e;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < n; ++i) {
+        GameObject& o = e.createObject("Enemy");
+        o.addComponent<LookupFiller1>();
+        o.addComponent<LookupFiller2>();
+        o.addComponent<LookupFiller3>();
+        o.addComponent<LookupFiller4>();
+        o.addComponent<LookupWanted>();
+        o.addComponent<LookupFiller5>();
+        objects.push_back(&o);
+    }
+    std::vector<game::KeptComponent<LookupWanted>> kept(objects.size());
+    auto byRequire = [&] {
+        for (GameObject* o : objects) spin(o->require<LookupWanted>().state);
+    };
+    auto byKept = [&] {
+        for (size_t i = 0; i < objects.size(); ++i) spin(kept[i].require(*objects[i]).state);
+    };
+    auto byCast = [&] {
+        for (GameObject* o : objects) spin(castWalk<LookupWanted>(*o)->state);
+    };
+    double requireNs = 0, keptNs = 0, castNs = 0;
+    for (auto _ : st) {
+        byRequire();
+        requireNs += lookupNs(byRequire);
+        byKept();
+        keptNs += lookupNs(byKept);
+        byCast();
+        castNs += lookupNs(byCast);
+    }
+    st.counters["require"] = benchmark::Counter(requireNs, benchmark::Counter::kAvgIterations);
+    st.counters["kept"] = benchmark::Counter(keptNs, benchmark::Counter::kAvgIterations);
+    st.counters["cast_walk"] = benchmark::Counter(castNs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ComponentLookup)->Arg(1000);
 
 BENCHMARK_MAIN();

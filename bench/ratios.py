@@ -76,6 +76,8 @@ GOALS += [(f"level {l}: live objects after 10 min of play vs after the first min
            f"BM_LevelMemory/{l}/iterations:1[objects_10min_over_1min]", 1.0, 1.01) for l in LEVELS]
 GOALS += [("peak resident memory of `triform demo --all` vs 64 MiB",
            "BM_DemoPeakMemory/iterations:1[peak_rss_mib]", 64.0, 1.0)]
+GOALS += [("component by type, the fifth of six on 1,000 objects: the walk vs a dynamic_cast walk, interleaved",
+           "BM_ComponentLookup/1000[require]", "BM_ComponentLookup/1000[cast_walk]", 0.5)]
 
 # Measures printed with the table though no goal reads them.
 REPORTED = [f"BM_LevelSimulation/{l}/iterations:3/manual_time[{c}]" for l in LEVELS
