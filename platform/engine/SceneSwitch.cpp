@@ -77,6 +77,13 @@ bool Engine::installScene(std::shared_ptr<SceneDoc> doc, int buildIndex) {
 
 void Engine::activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built) {
     unloadScene();
+    // What building wrote (each object's first pose) moved nothing: colliders
+    // are built where their objects stand. Leaving it noted would make the
+    // first flush take every static collider under a built object for one a
+    // script moves, and build it moving from then on. An old scene's unload
+    // forgets its own notes; after an empty one nothing else has.
+    changedTransforms_.clear();
+    nextTransformRound();
     sceneName_ = doc->name;
     sceneDoc_ = std::move(doc);  // the old scene's document goes here
     mergeFreedBlocks();
