@@ -277,6 +277,10 @@ PlayStats playFirstMinute(BotGame& g) {
             std::fprintf(stderr, "level %d frame %d (game %.2f s): %.3f ms, ended at %.6f\n", g.level, f,
                          g.engine->time().time - start, 1e3 * t,
                          std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+        // The same by the game thread's own clock, the one the hitch goal reads.
+        if (kTrace && s.threadFrames.back() > kTraceSeconds)
+            std::fprintf(stderr, "level %d frame %d (game %.2f s): %.3f ms by the thread clock\n", g.level, f,
+                         g.engine->time().time - start, 1e3 * s.threadFrames.back());
     }
     stamp("window to");
     s.game = g.engine->time().time - start;

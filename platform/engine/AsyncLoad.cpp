@@ -35,6 +35,7 @@ struct AsyncLoad::State {
     std::shared_ptr<SceneDoc> doc;  // guarded by mutex until parsed
     std::string error;
     std::thread worker;
+    uint16_t buildRound = 0;  // the engine's transform round when the build began
     ~State() {
         if (worker.joinable()) worker.join();
     }
@@ -134,6 +135,10 @@ void Engine::advanceAsyncLoad() {
         asyncBuilt_.clear();
         asyncReady_ = false;  // prepared for these objects: the switch takes them as they are
         dropAsyncLoad();
+        // The old scene's steps took rounds while these were built off-scene; if
+        // the count came round meanwhile, only the old scene's marks were cleared.
+        if (transformRound_ < st->buildRound)
+            for (auto& o : objects) o->transformNotedIn_ = 0;
         activateScene(std::move(doc), st->buildIndex, objects);
         st->progress = 1.0f;
         st->done = true;
@@ -165,6 +170,7 @@ void Engine::advanceAsyncLoad() {
         asyncDoc_ = doc;
         asyncBuilder_ = std::make_unique<SceneBuilder>(*this, doc, doc->file, false);
         asyncBuilder_->begin(doc->objects, doc->objectCount);
+        st->buildRound = transformRound_;
     }
     bool built = false;
     try {

@@ -76,7 +76,20 @@ bool Engine::installScene(std::shared_ptr<SceneDoc> doc, int buildIndex) {
 }
 
 void Engine::activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built) {
+    const uint16_t builtIn = transformRound_;
     unloadScene();
+    // What building wrote (each object's first pose) moved nothing: colliders
+    // are built where their objects stand. Leaving it noted would make the
+    // first flush take every static collider under a built object for one a
+    // script moves, and build it moving from then on. An old scene's unload
+    // forgets its own notes; after an empty one nothing else has.
+    changedTransforms_.clear();
+    nextTransformRound();
+    // The count of rounds came round since the build: that cleared the marks
+    // of the scene's objects only, and a built object's mark would read as
+    // noted when the count reaches it again (that move lost to physics).
+    if (transformRound_ < builtIn)
+        for (auto& o : built) o->transformNotedIn_ = 0;
     sceneName_ = doc->name;
     sceneDoc_ = std::move(doc);  // the old scene's document goes here
     mergeFreedBlocks();

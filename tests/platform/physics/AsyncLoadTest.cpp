@@ -1,5 +1,6 @@
 // Colliders of a scene loaded asynchronously: built ahead of the switch, in the
 // world from the new scene's first step exactly as a synchronous load puts them.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -51,11 +52,14 @@ public:
 TRI_REGISTER(Closer)
 
 // A build list: 0 an empty scene, 1 the level below, 2 a big flat level, 3 a
-// box widened in awake beside one moved in awake.
+// box widened in awake beside one moved in awake, 4 boxes probed and turned
+// off from awakes, 5 a trigger zone on a floor, neither ever moved, 6 a row
+// of plain objects.
 // The level: a character standing inside a trigger gate (the character first,
 // so it is added before the gate), a wall, a crate moved in awake and a box
 // that starts disabled.
 struct AsyncDir {
+    static constexpr int kRow = 400;  // objects in the row scene
     fs::path dir = fs::temp_directory_path() / ("triform-async-physics-" + std::to_string(::getpid()));
     AsyncDir() {
         fs::create_directories(dir);
@@ -84,9 +88,21 @@ struct AsyncDir {
             {"name": "Third", "position": [60, 0, 0], "components": [{"type": "BoxCollider"}]},
             {"name": "Close", "components": [{"type": "Closer"}]}
         ]})");
+        write("still.json", R"({"objects": [
+            {"name": "Zone", "position": [0, 0, 0], "components": [
+                {"type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true}, {"type": "Listener"}]},
+            {"name": "Yard", "children": [
+                {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]}]}
+        ]})");
+        std::string row = R"({"objects": [)";
+        for (int i = 0; i < kRow; ++i)
+            row += (i ? "," : "") + std::string(R"({"name": "W)") + std::to_string(i) + R"(", "position": [)" +
+                   std::to_string(i) + ", 0, 0]}";
+        write("row.json", row + "]}");
         write("build.json", R"({"scenes": [{"name": "empty", "file": "empty.json"},
             {"name": "level", "file": "level.json"}, {"name": "big", "file": "big.json"},
-            {"name": "changed", "file": "changed.json"}, {"name": "probed", "file": "probed.json"}]})");
+            {"name": "changed", "file": "changed.json"}, {"name": "probed", "file": "probed.json"},
+            {"name": "still", "file": "still.json"}, {"name": "row", "file": "row.json"}]})");
     }
     ~AsyncDir() { fs::remove_all(dir); }
     void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
@@ -165,6 +181,71 @@ TEST(AsyncPhysics, CollidersJustSwitchedInAreFoundAndTurnedOffFromAwakes) {
     EXPECT_EQ(world.bullet().getNumCollisionObjects(), 2);
     EXPECT_EQ(world.overlapSphere({20, 0, 0}, 0.2f, LayerMask{}, QueryTriggers::Ignore).size(), 1u);
     EXPECT_TRUE(world.overlapSphere({60, 0, 0}, 0.2f, LayerMask{}, QueryTriggers::Ignore).empty());
+}
+
+// Building a scene writes every object's first pose; that is no move. A scene
+// switched in after an empty one (which has nothing to unload) keeps its
+// still colliders static: the trigger zone never reports the floor it lies on.
+// Time stands still while it loads (as behind a panel): no step of the old
+// scene takes the build's writes before the switch.
+TEST(AsyncPhysics, StillCollidersOfASceneLoadedAfterAnEmptyOneStayStatic) {
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        AsyncDir d;
+        Engine e({{}, d.dir / "build.json", 0});
+        ASSERT_TRUE(e.loadSceneNow(0));
+        e.runFrame(0.02);
+        e.setTimeScale(0);
+        if (async) {
+            auto load = e.loadSceneAsync(5);
+            finish(e, *load);
+            ASSERT_TRUE(load->isDone());
+        } else {
+            ASSERT_TRUE(e.loadSceneNow(5));
+        }
+        e.setTimeScale(1);
+        e.runFrames(3, 0.02);
+        const btCollisionObjectArray& objects = PhysicsWorld::of(e).bullet().getCollisionObjectArray();
+        ASSERT_EQ(objects.size(), 2);
+        for (int i = 0; i < objects.size(); ++i) {
+            EXPECT_TRUE(objects[i]->isStaticObject());
+            EXPECT_FALSE(objects[i]->isKinematicObject());
+        }
+        EXPECT_EQ(e.findPath("Zone")->getComponent<Listener>()->enters, 0);
+    }
+}
+
+// The engine counts rounds of changed transforms in 16 bits; when the count
+// comes round it clears the marks of the scene's objects, not of objects still
+// being built for the next scene. Objects built (in one round) before the count
+// came round are each noted on their first move after the switch, whichever
+// round that falls in: one object moved per round, from a little before the
+// build's round comes again to well after it.
+TEST(AsyncPhysics, ObjectsBuiltAsTheRoundCountComesRoundAreNotedOnTheirFirstMove) {
+    AsyncDir d;
+    EngineConfig cfg;
+    cfg.buildList = d.dir / "build.json";
+    cfg.reproducibleLoads = true;  // built in one frame, switched in two frames later
+    Engine e(cfg);
+    ASSERT_TRUE(e.loadSceneNow(0));
+    std::vector<GameObject*> changed;
+    for (int i = 0; i < 1000; ++i) e.takeChangedTransforms(changed);
+    auto load = e.loadSceneAsync(6);
+    e.runFrame(0.02);  // read and built
+    ASSERT_FALSE(load->isDone());
+    constexpr int kFull = 65535;  // rounds in one turn of the count
+    for (int i = 0; i < kFull - AsyncDir::kRow / 2; ++i) e.takeChangedTransforms(changed);
+    finish(e, *load);
+    ASSERT_TRUE(load->isDone());
+    int missed = 0;
+    for (int i = 0; i < AsyncDir::kRow; ++i) {
+        GameObject* w = e.findPath("W" + std::to_string(i));
+        ASSERT_NE(w, nullptr);
+        w->transform().setPosition({static_cast<float>(i), 1, 0});
+        e.takeChangedTransforms(changed);
+        if (std::find(changed.begin(), changed.end(), w) == changed.end()) ++missed;
+    }
+    EXPECT_EQ(missed, 0);
 }
 
 TEST(AsyncPhysics, AReplacedAsyncLoadLeavesNoBulletObjectBehind) {
