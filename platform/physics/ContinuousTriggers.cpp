@@ -28,6 +28,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SphereCast.h"
 
 namespace tri {
 
@@ -81,6 +82,28 @@ bool meets(const btVector3& lo, const btVector3& hi, const btDbvtVolume& v) {
     const btVector3 &vlo = v.Mins(), &vhi = v.Maxs();
     return lo.x() <= vhi.x() && lo.y() <= vhi.y() && lo.z() <= vhi.z() && vlo.x() <= hi.x() && vlo.y() <= hi.y() &&
            vlo.z() <= hi.z();
+}
+
+// The sphere's cast against one object, as btCollisionWorld::objectQuerySingle
+// hands Bullet's cast result on; false when the object's shape has no closed
+// form (Bullet's own cast answers then).
+bool castOne(const btSphereShape& sphere, const btTransform& from, const btTransform& to, btCollisionObject& o,
+             SweepHits& cb) {
+    SphereCastHit hit;
+    switch (castSphere(sphere, from, to, *o.getCollisionShape(), o.getWorldTransform(), hit)) {
+        case SphereCast::NoClosedForm:
+            return false;
+        case SphereCast::Miss:
+            return true;
+        case SphereCast::Hit:
+            break;
+    }
+    if (hit.normal.length2() > btScalar(0.0001) && hit.fraction < cb.m_closestHitFraction) {
+        hit.normal.normalize();
+        btCollisionWorld::LocalConvexResult r(&o, nullptr, hit.normal, hit.point, hit.fraction);
+        cb.addSingleResult(r, true);
+    }
+    return true;
 }
 
 }  // namespace
@@ -159,6 +182,11 @@ void PhysicsWorld::sweepFastTriggers() {
                 const Collider* other = o->getUserIndex() > 0 ? colliderOf(o, -1) : nullptr;
                 return other && other != own && findPair(keyOf(*own, *other)) != nullptr;
             };
+            // A shell's sphere against a sphere, capsule or box by the closed
+            // form of Bullet's cast (SphereCast.h); other shapes by Bullet's.
+            const auto* sphere = shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE
+                                     ? static_cast<const btSphereShape*>(&shape)
+                                     : nullptr;
             SweepHits cb;
             cb.self = body;
             cb.out = &hits;
@@ -171,6 +199,7 @@ void PhysicsWorld::sweepFastTriggers() {
                     // What the tree's ray would have left out: boxes off the path.
                     if (!p || !meets(lo, hi, static_cast<btDbvtProxy*>(p)->leaf->volume)) continue;
                     if (!cb.ConvexResultCallback::needsCollision(p) || touching(o)) continue;
+                    if (sphere && castOne(*sphere, partFrom, partTo, *o, cb)) continue;
                     btCollisionWorld::objectQuerySingle(&shape, partFrom, partTo, o, o->getCollisionShape(),
                                                         o->getWorldTransform(), cb, 0);
                 }
