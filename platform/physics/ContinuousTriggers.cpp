@@ -3,9 +3,10 @@
 // step than its own thickness plus a volume's thickness can jump over that
 // volume without ever overlapping it. After Bullet's step each trigger body
 // that moved that far sweeps its shape from the pose it started from to the
-// pose it reached; whatever it crossed and was not already touching gets a
-// contact of one step, so the scripts hear the enter in this step and the
-// leave in the next (unless the shell stays inside), as for a slow shell.
+// pose it reached (a sphere against a sphere, capsule or box by SphereCast.h);
+// whatever it crossed and was not already touching gets a contact of one step,
+// so the scripts hear the enter in this step and the leave in the next (unless
+// the shell stays inside), as for a slow shell.
 //
 // Only bodies that could have skipped something sweep: the world keeps the
 // smallest thickness of any shape it built, and a body sweeps when its step is
