@@ -3,7 +3,9 @@
 // reads of a pair — whether its manifold has a point, and which child it joins
 // — must come out the same, step by step: the same shapes moving the same way
 // through a world with Bullet's own algorithms and through ours give the same
-// contacts in every step.
+// contacts in every step, the touches that begin and end in each step in the
+// same order, and the dispatcher's manifolds in the same order (compounds of
+// one to three children included, on either side of the pair).
 #include <gtest/gtest.h>
 
 #include <cmath>
