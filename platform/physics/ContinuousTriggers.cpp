@@ -169,10 +169,15 @@ void PhysicsWorld::sweepFastTriggers() {
         const uint32_t first = h->sweepStep == stepSerial_ ? h->sweepHead : kNoCandidate;
         // Each convex part of the body sweeps on its own, so a hit names the
         // body's collider that made it.
-        auto sweepPart = [&](const btConvexShape& shape, const btTransform& offset, Collider* own) {
+        // A part at the body's origin (a shell's one sphere) has no offset.
+        auto sweepPart = [&](const btConvexShape& shape, const btTransform* offset, Collider* own) {
             if (!own) return;
             hits.clear();
-            const btTransform partFrom = from * offset, partTo = to * offset;
+            btTransform partFrom = from, partTo = to;
+            if (offset) {
+                partFrom = from * *offset;
+                partTo = to * *offset;
+            }
             btVector3 lo, hi, lo2, hi2;
             shape.getAabb(partFrom, lo, hi);
             shape.getAabb(partTo, lo2, hi2);
@@ -232,13 +237,13 @@ void PhysicsWorld::sweepFastTriggers() {
             }
         };
         if (root->isConvex()) {
-            sweepPart(*static_cast<const btConvexShape*>(root), btTransform::getIdentity(), h->colliders[0]);
+            sweepPart(*static_cast<const btConvexShape*>(root), nullptr, h->colliders[0]);
         } else if (root->isCompound()) {
             const auto* compound = static_cast<const btCompoundShape*>(root);
             for (int i = 0; i < compound->getNumChildShapes() && static_cast<size_t>(i) < h->colliders.size(); ++i)
                 if (compound->getChildShape(i)->isConvex())
                     sweepPart(*static_cast<const btConvexShape*>(compound->getChildShape(i)),
-                              compound->getChildTransform(i), h->colliders[static_cast<size_t>(i)]);
+                              &compound->getChildTransform(i), h->colliders[static_cast<size_t>(i)]);
         }
     }
 }
