@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/physics/UnsolvedCompounds.h"
 #include "platform/physics/UnsolvedPairs.h"
 
 namespace tri {
@@ -234,6 +235,10 @@ struct BulletWorld {
             if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE) return &boxSphere;
             return config.getCollisionAlgorithmCreateFunc(t0, t1);
         });
+        // And a compound's children in such pairs (a walker's lifted capsule
+        // on the ground) through a leaner run of Bullet's compound test
+        // (UnsolvedCompounds.h), which hands each child to the closed forms.
+        registerUnsolvedCompounds(dispatcher, config, unsolvedCompounds);
     }
     BulletWorld(const BulletWorld&) = delete;
     BulletWorld& operator=(const BulletWorld&) = delete;
@@ -243,6 +248,7 @@ struct BulletWorld {
     static_assert(sizeof(btSphereBoxCollisionAlgorithm) <= sizeof(btConvexConvexAlgorithm));
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     std::array<UnsolvedPairAlgorithm::CreateFunc, kUnsolvedPairShapes.size()> unsolvedPairs;
+    std::array<UnsolvedCompoundAlgorithm::CreateFunc, 2 * kUnsolvedCompoundOthers.size()> unsolvedCompounds;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

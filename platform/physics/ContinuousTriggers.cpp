@@ -3,9 +3,10 @@
 // step than its own thickness plus a volume's thickness can jump over that
 // volume without ever overlapping it. After Bullet's step each trigger body
 // that moved that far sweeps its shape from the pose it started from to the
-// pose it reached; whatever it crossed and was not already touching gets a
-// contact of one step, so the scripts hear the enter in this step and the
-// leave in the next (unless the shell stays inside), as for a slow shell.
+// pose it reached (a sphere against a sphere, capsule or box by SphereCast.h);
+// whatever it crossed and was not already touching gets a contact of one step,
+// so the scripts hear the enter in this step and the leave in the next (unless
+// the shell stays inside), as for a slow shell.
 //
 // Only bodies that could have skipped something sweep: the world keeps the
 // smallest thickness of any shape it built, and a body sweeps when its step is
@@ -28,6 +29,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SphereCast.h"
 
 namespace tri {
 
@@ -81,6 +83,28 @@ bool meets(const btVector3& lo, const btVector3& hi, const btDbvtVolume& v) {
     const btVector3 &vlo = v.Mins(), &vhi = v.Maxs();
     return lo.x() <= vhi.x() && lo.y() <= vhi.y() && lo.z() <= vhi.z() && vlo.x() <= hi.x() && vlo.y() <= hi.y() &&
            vlo.z() <= hi.z();
+}
+
+// The sphere's cast against one object, as btCollisionWorld::objectQuerySingle
+// hands Bullet's cast result on; false when the object's shape has no closed
+// form (Bullet's own cast answers then).
+bool castOne(const btSphereShape& sphere, const btTransform& from, const btTransform& to, btCollisionObject& o,
+             SweepHits& cb) {
+    SphereCastHit hit;
+    switch (castSphere(sphere, from, to, *o.getCollisionShape(), o.getWorldTransform(), hit)) {
+        case SphereCast::NoClosedForm:
+            return false;
+        case SphereCast::Miss:
+            return true;
+        case SphereCast::Hit:
+            break;
+    }
+    if (hit.normal.length2() > btScalar(0.0001) && hit.fraction < cb.m_closestHitFraction) {
+        hit.normal.normalize();
+        btCollisionWorld::LocalConvexResult r(&o, nullptr, hit.normal, hit.point, hit.fraction);
+        cb.addSingleResult(r, true);
+    }
+    return true;
 }
 
 }  // namespace
@@ -145,10 +169,15 @@ void PhysicsWorld::sweepFastTriggers() {
         const uint32_t first = h->sweepStep == stepSerial_ ? h->sweepHead : kNoCandidate;
         // Each convex part of the body sweeps on its own, so a hit names the
         // body's collider that made it.
-        auto sweepPart = [&](const btConvexShape& shape, const btTransform& offset, Collider* own) {
+        // A part at the body's origin (a shell's one sphere) has no offset.
+        auto sweepPart = [&](const btConvexShape& shape, const btTransform* offset, Collider* own) {
             if (!own) return;
             hits.clear();
-            const btTransform partFrom = from * offset, partTo = to * offset;
+            btTransform partFrom = from, partTo = to;
+            if (offset) {
+                partFrom = from * *offset;
+                partTo = to * *offset;
+            }
             btVector3 lo, hi, lo2, hi2;
             shape.getAabb(partFrom, lo, hi);
             shape.getAabb(partTo, lo2, hi2);
@@ -159,6 +188,11 @@ void PhysicsWorld::sweepFastTriggers() {
                 const Collider* other = o->getUserIndex() > 0 ? colliderOf(o, -1) : nullptr;
                 return other && other != own && findPair(keyOf(*own, *other)) != nullptr;
             };
+            // A shell's sphere against a sphere, capsule or box by the closed
+            // form of Bullet's cast (SphereCast.h); other shapes by Bullet's.
+            const auto* sphere = shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE
+                                     ? static_cast<const btSphereShape*>(&shape)
+                                     : nullptr;
             SweepHits cb;
             cb.self = body;
             cb.out = &hits;
@@ -171,6 +205,7 @@ void PhysicsWorld::sweepFastTriggers() {
                     // What the tree's ray would have left out: boxes off the path.
                     if (!p || !meets(lo, hi, static_cast<btDbvtProxy*>(p)->leaf->volume)) continue;
                     if (!cb.ConvexResultCallback::needsCollision(p) || touching(o)) continue;
+                    if (sphere && castOne(*sphere, partFrom, partTo, *o, cb)) continue;
                     btCollisionWorld::objectQuerySingle(&shape, partFrom, partTo, o, o->getCollisionShape(),
                                                         o->getWorldTransform(), cb, 0);
                 }
@@ -202,13 +237,13 @@ void PhysicsWorld::sweepFastTriggers() {
             }
         };
         if (root->isConvex()) {
-            sweepPart(*static_cast<const btConvexShape*>(root), btTransform::getIdentity(), h->colliders[0]);
+            sweepPart(*static_cast<const btConvexShape*>(root), nullptr, h->colliders[0]);
         } else if (root->isCompound()) {
             const auto* compound = static_cast<const btCompoundShape*>(root);
             for (int i = 0; i < compound->getNumChildShapes() && static_cast<size_t>(i) < h->colliders.size(); ++i)
                 if (compound->getChildShape(i)->isConvex())
                     sweepPart(*static_cast<const btConvexShape*>(compound->getChildShape(i)),
-                              compound->getChildTransform(i), h->colliders[static_cast<size_t>(i)]);
+                              &compound->getChildTransform(i), h->colliders[static_cast<size_t>(i)]);
         }
     }
 }

@@ -90,18 +90,27 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
     btVector3 lo, hi;
     sphere.getAabb(at, lo, hi);
 
-    struct Candidates final : btBroadphaseAabbCallback {
+    // The broadphase's two trees walked as its box test walks them, but with
+    // a stack and a list kept from call to call: ParticlDetec asks every frame.
+    // (No script runs inside this query, so they are free again when it ends.)
+    struct Candidates final : btDbvt::ICollide {
         std::vector<btCollisionObject*> objects;
-        bool process(const btBroadphaseProxy* proxy) override {
-            objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            return true;
+        btNodeStack stack;
+        void Process(const btDbvtNode* leaf) override {
+            objects.push_back(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject));
         }
-    } candidates;
-    bullet_.broadphase.aabbTest(lo, hi, candidates);
+    };
+    static thread_local Candidates candidates;
+    candidates.objects.clear();
+    {
+        const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(lo, hi);
+        for (btDbvt& set : bullet_.broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, bounds, candidates.stack, candidates);
+    }
 
     btCollisionObject probe;  // for the shapes without a closed form
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(at);
+    const btScalar probeThreshold = sphere.getContactBreakingThreshold(gContactBreakingThreshold);
     auto keep = [&](const btCollisionObject& o, int child) {
         Collider* c = colliderOf(&o, child);
         if (c && mask.contains(c->layer()) && (withTriggers || !c->isTrigger())) out.push_back(c);
@@ -116,7 +125,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
         answered = coreOf(part, pose, core) && closestPoints(probeCore, core, cp);
         if (!answered || cp.distance > kTouchSlop) return false;
         if (core.kind == ShapeCore::Kind::Point) return cp.distance <= 0;
-        const btScalar threshold = std::min(sphere.getContactBreakingThreshold(gContactBreakingThreshold),
+        const btScalar threshold = std::min(probeThreshold,
                                             o.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
         return core.kind == ShapeCore::Kind::Box ? cp.distance <= threshold : cp.distance < threshold;
     };

@@ -70,11 +70,7 @@ void UnsolvedPairAlgorithm::processCollision(const btCollisionObjectWrapper* w0,
 btCollisionAlgorithm* UnsolvedPairAlgorithm::CreateFunc::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
     const btCollisionObjectWrapper* w1) {
-    const btCollisionObject& o0 = *w0->getCollisionObject();
-    const btCollisionObject& o1 = *w1->getCollisionObject();
-    const bool solved = o0.hasContactResponse() && o1.hasContactResponse() &&
-                        !(o0.isStaticOrKinematicObject() && o1.isStaticOrKinematicObject());
-    if (solved) return this->solved->CreateCollisionAlgorithm(ci, w0, w1);
+    if (solvedPair(*w0->getCollisionObject(), *w1->getCollisionObject())) return this->solved->CreateCollisionAlgorithm(ci, w0, w1);
     void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(UnsolvedPairAlgorithm));
     return new (mem) UnsolvedPairAlgorithm(ci, w0, w1);
 }

@@ -25,6 +25,13 @@
 
 namespace tri {
 
+// Whether a pair needs the solver: both respond to contact and one of them is
+// dynamic. The rest are only asked whether they touch.
+inline bool solvedPair(const btCollisionObject& o0, const btCollisionObject& o1) {
+    return o0.hasContactResponse() && o1.hasContactResponse() &&
+           !(o0.isStaticOrKinematicObject() && o1.isStaticOrKinematicObject());
+}
+
 class UnsolvedPairAlgorithm final : public btCollisionAlgorithm {
 public:
     UnsolvedPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,

@@ -3,10 +3,13 @@
 // reads of a pair — whether its manifold has a point, and which child it joins
 // — must come out the same, step by step: the same shapes moving the same way
 // through a world with Bullet's own algorithms and through ours give the same
-// contacts in every step.
+// contacts in every step, the touches that begin and end in each step in the
+// same order, and the dispatcher's manifolds in the same order (compounds of
+// one to three children included, on either side of the pair).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -35,7 +38,7 @@ struct ReferenceWorld {
     btCollisionWorld world{&dispatcher, &broadphase, &config};
 };
 
-enum class Shape { Sphere, Capsule, Box, OffsetCapsule, TwoChildren };
+enum class Shape { Sphere, Capsule, Box, OffsetCapsule, TwoChildren, ThreeChildren };
 
 std::unique_ptr<btCollisionShape> makeShape(Shape s, std::vector<std::unique_ptr<btCollisionShape>>& keep) {
     switch (s) {
@@ -57,6 +60,18 @@ std::unique_ptr<btCollisionShape> makeShape(Shape s, std::vector<std::unique_ptr
             c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 0.4f)), keep.back().get());
             keep.push_back(std::make_unique<btBoxShape>(btVector3(0.2f, 0.2f, 0.2f)));
             c->addChildShape(btTransform(btQuaternion(btVector3(0, 1, 0), 0.5f), btVector3(0, 0, -0.4f)),
+                             keep.back().get());
+            return c;
+        }
+        case Shape::ThreeChildren: {  // a prop of a capsule, a sphere and a box, spread out
+            auto c = std::make_unique<btCompoundShape>(true, 3);
+            keep.push_back(std::make_unique<btCapsuleShape>(0.3f, 0.8f));
+            c->addChildShape(btTransform(btQuaternion(btVector3(1, 0, 0), 1.2f), btVector3(0.9f, 0, 0)),
+                             keep.back().get());
+            keep.push_back(std::make_unique<btSphereShape>(0.4f));
+            c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(-0.8f, 0.3f, 0)), keep.back().get());
+            keep.push_back(std::make_unique<btBoxShape>(btVector3(0.5f, 0.2f, 0.3f)));
+            c->addChildShape(btTransform(btQuaternion(btVector3(0, 0, 1), 0.7f), btVector3(0, -0.3f, 0.7f)),
                              keep.back().get());
             return c;
         }
@@ -89,6 +104,51 @@ Contacts contactsOf(btDispatcher& d) {
         int ia = pt.m_index0, ib = pt.m_index1;
         if (a > b) std::swap(a, b), std::swap(ia, ib);
         out.insert({a, b, ia, ib});
+    }
+    return out;
+}
+
+// What the physics layer makes of a step's manifold starts and ends: the
+// touches (two objects and their children, either way round) that began or
+// ended over the step, in the order of each one's first start or end in it
+// (its notifications are queued in that order). A start and end of the same
+// touch within a step (Bullet's sphere test clears and refills its manifold)
+// changes nothing a script hears, and drops out.
+using Touch = std::tuple<int, int, int, int>;
+struct StepTouches {
+    std::vector<Touch> order;        // first seen in this step
+    std::map<Touch, int> change;     // starts less ends
+    std::vector<std::pair<Touch, int>> changed() const {
+        std::vector<std::pair<Touch, int>> out;
+        for (const Touch& t : order)
+            if (int c = change.at(t)) out.emplace_back(t, c);
+        return out;
+    }
+};
+StepTouches* gTouches = nullptr;
+std::map<const btPersistentManifold*, Touch>* gStarts = nullptr;
+
+void noteTouch(const Touch& t, int delta) {
+    if (!gTouches->change.count(t)) gTouches->order.push_back(t);
+    gTouches->change[t] += delta;
+}
+void noteStart(btPersistentManifold* const& m) {
+    const btManifoldPoint& pt = m->getContactPoint(0);
+    Touch t{m->getBody0()->getUserIndex(), pt.m_index0, m->getBody1()->getUserIndex(), pt.m_index1};
+    if (std::get<0>(t) > std::get<2>(t)) t = {std::get<2>(t), std::get<3>(t), std::get<0>(t), std::get<1>(t)};
+    (*gStarts)[m] = t;
+    noteTouch(t, 1);
+}
+void noteEnd(btPersistentManifold* const& m) { noteTouch((*gStarts)[m], -1); }
+
+// The dispatcher's manifolds in its order (which the solver's sort starts
+// from): the two objects of each.
+std::vector<std::pair<int, int>> manifoldOrder(btDispatcher& d) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const int a = m->getBody0()->getUserIndex(), b = m->getBody1()->getUserIndex();
+        out.emplace_back(std::min(a, b), std::max(a, b));
     }
     return out;
 }
@@ -136,6 +196,15 @@ TEST_P(TriggerPair, ContactsInEveryStepAreBulletsOwn) {
                                (c.moverTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0),
                            1);
 
+    std::map<const btPersistentManifold*, Touch> refStarts, ourStarts;
+    gContactStartedCallback = &noteStart;
+    gContactEndedCallback = &noteEnd;
+    struct Unhook {
+        ~Unhook() {
+            gContactStartedCallback = nullptr;
+            gContactEndedCallback = nullptr;
+        }
+    } unhook;
     std::mt19937 rng(1234);
     std::uniform_real_distribution<float> u(-1, 1);
     int steps = 0, touchingSteps = 0, changes = 0;
@@ -155,10 +224,17 @@ TEST_P(TriggerPair, ContactsInEveryStepAreBulletsOwn) {
             const btTransform pose(btQuaternion(axis, c.spin * time), p);
             mover.ref->setWorldTransform(pose);
             mover.ours->setWorldTransform(pose);
+            StepTouches refTouches, ourTouches;
+            gTouches = &refTouches;
+            gStarts = &refStarts;
             ref.world.performDiscreteCollisionDetection();
+            gTouches = &ourTouches;
+            gStarts = &ourStarts;
             ours.world.performDiscreteCollisionDetection();
             const Contacts a = contactsOf(ref.dispatcher), b = contactsOf(ours.dispatcher);
             ASSERT_EQ(a, b) << "path " << path << " step " << i;
+            ASSERT_EQ(refTouches.changed(), ourTouches.changed()) << "path " << path << " step " << i;
+            ASSERT_EQ(manifoldOrder(ref.dispatcher), manifoldOrder(ours.dispatcher)) << "path " << path << " step " << i;
             ++steps;
             if (!a.empty()) ++touchingSteps;
             if (a != last) ++changes;
@@ -182,6 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"CapsuleAmongSpheres", Shape::Capsule, Shape::Sphere, true, false, 1.0f, 2.0f},
                       PairCase{"CapsuleAmongCapsules", Shape::Capsule, Shape::Capsule, true, false, 1.2f, 1.0f},
                       PairCase{"TwoChildrenThroughBoxes", Shape::TwoChildren, Shape::Box, true, true, 3.0f, 2.0f},
+                      PairCase{"ThreeChildrenAmongBoxes", Shape::ThreeChildren, Shape::Box, true, false, 1.0f, 1.5f},
+                      PairCase{"ThreeChildrenAmongSpheres", Shape::ThreeChildren, Shape::Sphere, true, false, 1.5f, 1.0f},
+                      PairCase{"ThreeChildrenAmongCapsules", Shape::ThreeChildren, Shape::Capsule, false, true, 1.0f, 0.8f},
+                      // The compound standing still, the other moving: the pair the other way round.
+                      PairCase{"CapsuleThroughStillCompounds", Shape::Capsule, Shape::ThreeChildren, false, true, 1.2f, 1.0f},
+                      PairCase{"BoxThroughStillCompounds", Shape::Box, Shape::ThreeChildren, true, false, 1.0f, 0.6f},
+                      PairCase{"SphereThroughStillWalkers", Shape::Sphere, Shape::OffsetCapsule, true, false, 2.0f, 0.0f},
                       PairCase{"BoxAmongCapsules", Shape::Box, Shape::Capsule, true, false, 1.0f, 0.5f},
                       // Solid, but nothing dynamic: a hero's capsule walking on the ground.
                       PairCase{"SolidCapsuleOnSolidBoxes", Shape::Capsule, Shape::Box, false, false, 1.5f, 0.0f},
