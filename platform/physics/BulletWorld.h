@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/physics/BodySolver.h"
 #include "platform/physics/IntegrationMemo.h"
 #include "platform/physics/UnsolvedPairs.h"
 
@@ -354,7 +355,7 @@ struct BulletWorld {
     std::array<UnsolvedPairAlgorithm::CreateFunc, kUnsolvedPairShapes.size()> unsolvedPairs;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    BodySolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 

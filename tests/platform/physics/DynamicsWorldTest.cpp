@@ -3,10 +3,13 @@
 // with Bullet's own world (refreshing every object Bullet's way, skipping only
 // what refreshes its own bounds), the two must agree to the bit: poses,
 // velocities, sleep, islands, and the broadphase pairs and contacts in order.
+// The game's world integrates poses and converts bodies for its solver through
+// memos; the scene flies rounds, spinning and straight, for them to be used.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/physics/BulletWorld.h"
@@ -39,7 +42,8 @@ struct Setup {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    // The game's world solves with its own body conversion (BodySolver.h).
+    std::conditional_t<std::is_same_v<World, DynamicsWorld>, BodySolver, btSequentialImpulseConstraintSolver> solver;
     World world{&dispatcher, &broadphase, &solver, &config};
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape ground{btVector3(50, 1, 50)};
