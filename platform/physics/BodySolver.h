@@ -20,9 +20,11 @@ class BodySolver final : public btSequentialImpulseConstraintSolver {
 protected:
     void convertBodies(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override {
         for (int i = 0; i < numBodies; ++i) bodies[i]->setCompanionId(-1);
-        m_kinematicBodyUniqueIdToSolverBodyTable.resize(0);
+        // Emptied as Bullet's resize(0) does (the solver body's destructor is
+        // trivial), without the default element GCC then warns about.
+        m_kinematicBodyUniqueIdToSolverBodyTable.resizeNoInitialize(0);
         m_tmpSolverBodyPool.reserve(numBodies + 1);
-        m_tmpSolverBodyPool.resize(0);
+        m_tmpSolverBodyPool.resizeNoInitialize(0);
         for (int i = 0; i < numBodies; ++i) {
             const int id = getOrInitSolverBody(*bodies[i], info.m_timeStep);
             btRigidBody* body = btRigidBody::upcast(bodies[i]);
