@@ -245,13 +245,17 @@ protected:
 private:
     static constexpr size_t kAhead = 8;
 
-    // Each body's memos, found by the slot in its third user index. A body
-    // another world put there first, or none, integrates through a spare.
+    // Each dynamic body's memos, found by the slot in its third user index.
+    // A body without one (kinematic when it came in: a crowd's walkers need
+    // none) integrates through a spare; a memo answers only the question it was
+    // asked, so sharing one costs time, never a wrong pose.
     struct Memos {
         IntegrationMemo step;      // over the step's time
         IntegrationMemo handOver;  // the motion state's pose
     };
     void giveMemos(btRigidBody& b) {
+        b.setUserIndex3(-1);
+        if (b.isStaticOrKinematicObject()) return;
         int slot;
         if (!freeMemos_.empty()) {
             slot = freeMemos_.back();
