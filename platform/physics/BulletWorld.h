@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "platform/physics/BodySolver.h"
+#include "platform/physics/IntegrationMemo.h"
 #include "platform/physics/UnsolvedCompounds.h"
 #include "platform/physics/UnsolvedPairs.h"
 
@@ -60,15 +62,37 @@ public:
     }
     void addRigidBody(btRigidBody* b) override {
         membershipChanged_ = true;
+        giveMemos(*b);
         btDiscreteDynamicsWorld::addRigidBody(b);
     }
     void addRigidBody(btRigidBody* b, int group, int mask) override {
         membershipChanged_ = true;
+        giveMemos(*b);
         btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
     }
     void removeRigidBody(btRigidBody* b) override {
         membershipChanged_ = true;
+        takeMemos(*b);
         btDiscreteDynamicsWorld::removeRigidBody(b);
+    }
+
+    // Bullet's hand-over of each awake body's pose to its motion state, with
+    // the integration through the body's memo.
+    void synchronizeMotionStates() override {
+        if (m_synchronizeAllMotionStates) {
+            btDiscreteDynamicsWorld::synchronizeMotionStates();
+            return;
+        }
+        const bool latency = m_latencyMotionStateInterpolation && m_fixedTimeStep != 0;
+        btTransform t;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (!b->isActive() || !b->getMotionState() || b->isStaticOrKinematicObject()) continue;
+            const btScalar time = latency ? m_localTime - m_fixedTimeStep : m_localTime * b->getHitFraction();
+            memosOf(*b).handOver.integrate(b->getInterpolationWorldTransform(), b->getInterpolationLinearVelocity(),
+                                           b->getInterpolationAngularVelocity(), time, t);
+            b->getMotionState()->setWorldTransform(t);
+        }
     }
 
     // The bounds the save (below) did not refresh already.
@@ -166,8 +190,95 @@ protected:
         }
     }
 
+    // Bullet's damping and predicted pose, the integration through the memo.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (b->isStaticOrKinematicObject()) continue;
+            b->applyDamping(timeStep);
+            memosOf(*b).step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
+                                       b->getInterpolationWorldTransform());
+        }
+    }
+
+    // Bullet predicts every awake body's pose again here only to see whether
+    // it moves far enough for a continuous-collision check; a body without a
+    // motion threshold never is, and its prediction (the one just made, from
+    // the same pose and velocities) is thrown away. Only those with one are
+    // handed to Bullet, one by one in the same order.
+    void createPredictiveContacts(btScalar timeStep) override {
+        releasePredictiveContacts();
+        const bool continuous = getDispatchInfo().m_useContinuous;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (continuous && b->getCcdSquareMotionThreshold() != 0)
+                createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+            else
+                b->setHitFraction(1);
+        }
+    }
+
+    // Bullet's move of each awake body to its new pose, the integration through
+    // the memo: a body no contact touched integrates the same pose and
+    // velocities as its prediction did. A body with a motion threshold goes
+    // through Bullet's own (its continuous-collision check).
+    void integrateTransforms(btScalar timeStep) override {
+        if (m_applySpeculativeContactRestitution) {
+            btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+            return;
+        }
+        const bool continuous = getDispatchInfo().m_useContinuous;
+        btTransform predicted;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (continuous && b->getCcdSquareMotionThreshold() != 0) {
+                integrateTransformsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+                continue;
+            }
+            b->setHitFraction(1);
+            if (!b->isActive() || b->isStaticOrKinematicObject()) continue;
+            memosOf(*b).step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
+                                       predicted);
+            b->proceedToTransform(predicted);
+        }
+    }
+
 private:
     static constexpr size_t kAhead = 8;
+
+    // Each dynamic body's memos, found by the slot in its third user index.
+    // A body without one (kinematic when it came in: a crowd's walkers need
+    // none) integrates through a spare; a memo answers only the question it was
+    // asked, so sharing one costs time, never a wrong pose.
+    struct Memos {
+        IntegrationMemo step;      // over the step's time
+        IntegrationMemo handOver;  // the motion state's pose
+    };
+    void giveMemos(btRigidBody& b) {
+        b.setUserIndex3(-1);
+        if (b.isStaticOrKinematicObject()) return;
+        int slot;
+        if (!freeMemos_.empty()) {
+            slot = freeMemos_.back();
+            freeMemos_.pop_back();
+            memos_[static_cast<size_t>(slot)] = Memos{};
+        } else {
+            slot = static_cast<int>(memos_.size());
+            memos_.emplace_back();
+        }
+        b.setUserIndex3(slot);
+    }
+    void takeMemos(btRigidBody& b) {
+        const int slot = b.getUserIndex3();
+        if (slot < 0 || static_cast<size_t>(slot) >= memos_.size()) return;
+        freeMemos_.push_back(slot);
+        b.setUserIndex3(-1);
+    }
+    Memos& memosOf(const btRigidBody& b) {
+        const int slot = b.getUserIndex3();
+        if (slot < 0 || static_cast<size_t>(slot) >= memos_.size()) return spare_;
+        return memos_[static_cast<size_t>(slot)];
+    }
 
     // This step uses Bullet's own walks over every object (the lists are stale).
     bool walking() const { return membershipChanged_ || !listsValid_; }
@@ -201,6 +312,9 @@ private:
     size_t fusedUpTo_ = 0;
     std::vector<btCollisionObject*> refreshed_;
     std::vector<btCollisionObject*> dynamic_;
+    std::vector<Memos> memos_;
+    std::vector<int> freeMemos_;
+    Memos spare_;
 };
 
 struct BulletWorld {
@@ -251,7 +365,7 @@ struct BulletWorld {
     std::array<UnsolvedCompoundAlgorithm::CreateFunc, 2 * kUnsolvedCompoundOthers.size()> unsolvedCompounds;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    BodySolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 

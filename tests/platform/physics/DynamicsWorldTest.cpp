@@ -3,10 +3,13 @@
 // with Bullet's own world (refreshing every object Bullet's way, skipping only
 // what refreshes its own bounds), the two must agree to the bit: poses,
 // velocities, sleep, islands, and the broadphase pairs and contacts in order.
+// The game's world integrates poses and converts bodies for its solver through
+// memos; the scene flies rounds, spinning and straight, for them to be used.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/physics/BulletWorld.h"
@@ -39,7 +42,8 @@ struct Setup {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    // The game's world solves with its own body conversion (BodySolver.h).
+    std::conditional_t<std::is_same_v<World, DynamicsWorld>, BodySolver, btSequentialImpulseConstraintSolver> solver;
     World world{&dispatcher, &broadphase, &solver, &config};
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape ground{btVector3(50, 1, 50)};
@@ -70,6 +74,26 @@ struct Setup {
         auto b = std::make_unique<btRigidBody>(1, nullptr, &s, inertia);
         b->setWorldTransform(btTransform(btQuaternion(0.1f, 0.2f, 0.05f), at));
         world.addRigidBody(b.get(), kMovingGroup, kAllGroups);
+        objects.push_back(std::move(b));
+        return static_cast<btRigidBody&>(*objects.back());
+    }
+    // A round in flight: a trigger body off gravity, with a pose handed to a
+    // motion state as the game's bodies have, spinning or not.
+    btRigidBody& round(const btVector3& at, const btVector3& velocity, const btVector3& spin) {
+        poses.push_back(std::make_unique<Pose>());
+        Pose& p = *poses.back();
+        p.t.setOrigin(at);
+        btVector3 inertia;
+        ball.calculateLocalInertia(1, inertia);
+        btRigidBody::btRigidBodyConstructionInfo ci(1, &p, &ball, inertia);
+        ci.m_angularDamping = 0.05f;
+        auto b = std::make_unique<btRigidBody>(ci);
+        b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        world.addRigidBody(b.get(), kMovingGroup, kAllGroups);
+        b->setGravity(btVector3(0, 0, 0));
+        b->setLinearVelocity(velocity);
+        b->setAngularVelocity(spin);
         objects.push_back(std::move(b));
         return static_cast<btRigidBody&>(*objects.back());
     }
@@ -128,6 +152,10 @@ std::vector<float> snapshot(Setup<World>& s) {
             put(h->m_aabbMax);
         }
     }
+    for (auto& p : s.poses) {
+        put(p->t.getOrigin());
+        for (int r = 0; r < 3; ++r) put(p->t.getBasis()[r]);
+    }
     const btBroadphasePairArray& pairs = s.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
     out.push_back(static_cast<float>(pairs.size()));
     for (int i = 0; i < pairs.size(); ++i) {
@@ -156,6 +184,7 @@ struct Play {
     btCollisionObject* ownBounds = nullptr;
     btCollisionObject* rider = nullptr;
     btRigidBody* leaving = nullptr;
+    std::vector<btRigidBody*> rounds;
 
     Play() {
         s.plain(s.ground, {0, -1, 0}, false, false);
@@ -171,6 +200,31 @@ struct Play {
         ownBounds = &s.plain(s.box, {0, 3, -6}, true, true);
         rider = &s.plain(s.ball, {0, 1, 6}, true, false);
         leaving = &static_cast<btRigidBody&>(*s.objects[5]);
+        // Rounds crossing the scene through the walker triggers, straight or
+        // tumbling, put back to the start as the game's spent shells are; one
+        // slow enough to fall asleep in flight; a ball thrown at the pile with
+        // a continuous-collision threshold, too fast for the ground without it.
+        for (int i = 0; i < 6; ++i) {
+            const btVector3 spin = i % 3 == 0 ? btVector3(0, 0, 0) : btVector3(0.3f * static_cast<float>(i), 2, -1);
+            rounds.push_back(&s.round({-2.5f + static_cast<float>(i), 0.8f, -10}, {0, 0, 15}, spin));
+        }
+        rounds.push_back(&s.round({4, 2, 2}, {0, 0, 0.01f}, {0, 0, 0}));
+        auto& thrown = s.dynamic(s.ball, {6, 5, 0});
+        thrown.setCcdMotionThreshold(0.05f);
+        thrown.setCcdSweptSphereRadius(0.2f);
+        thrown.setLinearVelocity({0, -1000, 0});
+    }
+
+    void putBack() {
+        for (int i = 0; i < 6; ++i) {
+            btRigidBody* r = rounds[static_cast<size_t>(i)];
+            btTransform t = r->getWorldTransform();
+            if (t.getOrigin().z() < 10) continue;
+            t.getOrigin() -= btVector3(0, 0, 20);
+            r->setWorldTransform(t);
+            r->setInterpolationWorldTransform(t);
+            s.world.updateSingleAabb(r);
+        }
     }
 
     void step(int n) {
@@ -184,6 +238,7 @@ struct Play {
         if (n == 90) s.world.removeRigidBody(leaving);
         if (n == 120) s.plain(s.box, {3, 0.5f, 0}, false, false);
         s.world.stepSimulation(1.0f / 50, 0);
+        putBack();
     }
 };
 
