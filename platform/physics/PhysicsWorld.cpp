@@ -133,6 +133,9 @@ void PhysicsWorld::syncObject(GameObject& changed) {
                 if (Rigidbody* b = r.get(); b && b->inWorld_ && !isAncestorOrSelf(&changed, &b->gameObject()))
                     markBodyDirty(*b);
         }
+        // Nothing below was ever given an entry: only drawn parts (a car's
+        // hull and wheels), which physics does not follow.
+        if (n->physicsBelow() == 0) continue;
         for (GameObject* ch : n->children())
             if (ch->activeInHierarchy()) stack.push_back(ch);
     }
