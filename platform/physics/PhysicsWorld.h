@@ -56,7 +56,7 @@ struct ShapeKey {
 // A Bullet collision object and the colliders it carries (internal). A body's
 // host is also its motion state: the pose Bullet hands back after a step and
 // what the write-back reads next to it share one allocation.
-struct Host final : btMotionState {
+struct Host final : KinematicVelocity {
     enum class Kind : uint8_t { Static, Body, Follower, Character };
     // Body: the pose between Bullet and us. Bullet calls setWorldTransform only
     // for dynamic bodies that moved in the step, which is what makes the
