@@ -45,7 +45,8 @@ TEST_F(PhysicsTest, CountOfPhysicsObjectsBelowFollowsTheTree) {
     check({"leaf destroyed", 1, 1, 0});
     engine.destroy(other);
     steps(1);
-    check({"other destroyed", 0, 0, 0});
+    EXPECT_EQ(root.physicsBelow(), 0u);  // other is gone, with what it carried
+    EXPECT_EQ(mid.physicsBelow(), 0u);
 }
 
 TEST_F(PhysicsTest, CollidersFollowAMovedAncestorThroughReparentingAndActivation) {
