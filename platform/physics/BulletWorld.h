@@ -34,17 +34,20 @@ constexpr int kSweeper = 2;
 // velocity from the two poses to be worked out when something asks for it.
 constexpr int kVelocityOnRead = 3;
 
-// The motion state of such a body: what the velocity is worked out from.
+// The motion state of such a body: what the velocity is worked out from. It
+// adds one number in the padding after the motion state's table pointer, so
+// the poses of every body's motion state stay where they were in memory.
 struct KinematicVelocity : btMotionState {
-    btTransform velocityFrom = btTransform::getIdentity();  // the pose the last save moved the body from
-    btScalar velocityStep = 0;  // that save's time step; 0 once the body holds its velocity
+    btScalar velocityStep = 0;  // the last save's time step; 0 once the body holds its velocity
+    // Where the pose the last save moved the body from is kept.
+    virtual btTransform& velocityFrom() = 0;
 
     // The body's velocity as Bullet's own save would have set it: from the
     // same two poses over the same step, by the same arithmetic.
     void settleVelocity(btRigidBody& b) {
         if (velocityStep == 0) return;
         btVector3 linear, angular;
-        btTransformUtil::calculateVelocity(velocityFrom, b.getInterpolationWorldTransform(), velocityStep, linear, angular);
+        btTransformUtil::calculateVelocity(velocityFrom(), b.getInterpolationWorldTransform(), velocityStep, linear, angular);
         b.setLinearVelocity(linear);
         b.setAngularVelocity(angular);
         b.setInterpolationLinearVelocity(linear);
@@ -208,7 +211,7 @@ private:
         }
         // Bullet's save without the velocity (see kVelocityOnRead).
         auto& m = static_cast<KinematicVelocity&>(*b.getMotionState());
-        m.velocityFrom = b.getInterpolationWorldTransform();
+        m.velocityFrom() = b.getInterpolationWorldTransform();
         m.velocityStep = timeStep;
         m.getWorldTransform(b.getWorldTransform());
         b.setInterpolationWorldTransform(b.getWorldTransform());

@@ -93,6 +93,9 @@ struct Host final : KinematicVelocity {
     uint32_t sweepHead = 0;
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
+    // A kinematic body is never handed a pose by Bullet, so startPose is free
+    // to keep the pose its velocity is worked out from.
+    btTransform& velocityFrom() override { return startPose; }
     void setWorldTransform(const btTransform& t) override;
 };
 
