@@ -107,7 +107,18 @@ public:
     // use (0: none): it saves a look-up in a table of every tracked object for
     // each object moved in a frame.
     uint32_t physicsHint() const { return physicsHint_; }
-    void setPhysicsHint(uint32_t h) { physicsHint_ = h; }
+    void setPhysicsHint(uint32_t h) {
+        const bool was = physicsHint_ != 0, now = h != 0;
+        physicsHint_ = h;
+        if (was != now)
+            for (GameObject* a = parent_; a; a = a->parent_) a->physicsBelow_ += now ? 1u : ~0u;
+    }
+    // How many objects below this one (children, their children, ...) have
+    // ever had a physics hint, whether active or not. Kept through every
+    // reparenting and destruction: moving an object whose count is 0 moves no
+    // collider below it, so the physics sync need not walk its children (a
+    // car's hull, lamps and wheels, a pedestrian's limbs).
+    uint32_t physicsBelow() const { return physicsBelow_; }
 
 private:
     friend class Engine;
@@ -115,8 +126,17 @@ private:
     void propagateActive(bool on);
     // Sets the parent link here and in the transform, which keeps its own.
     void linkParent(GameObject* p) {
+        addPhysicsBelowAbove(-1);
         parent_ = p;
         transform_.setParentLink(p ? &p->transform_ : nullptr);
+        addPhysicsBelowAbove(1);
+    }
+    // Adds `sign` times what this object carries (itself, if hinted, and its
+    // count) to the counts of every object above it.
+    void addPhysicsBelowAbove(int sign) {
+        const uint32_t carried = physicsBelow_ + (physicsHint_ != 0 ? 1 : 0);
+        if (carried == 0) return;
+        for (GameObject* a = parent_; a; a = a->parent_) a->physicsBelow_ += sign > 0 ? carried : 0u - carried;
     }
 
     // The one copy of a tag's text, kept for the rest of the process, so an
@@ -127,7 +147,7 @@ private:
     // What a frame reads of a moved object sits together: the engine, the
     // parent and the flags first, the transform right after; names, children
     // and components last. Indices and the tag are kept narrow so an object
-    // (208 bytes) takes a 224-byte heap block, not a 256-byte one.
+    // (216 bytes) takes a 224-byte heap block, not a 256-byte one.
     Engine& engine_;
     GameObject* parent_ = nullptr;
     int layer_ = 0;
@@ -141,6 +161,7 @@ private:
     uint16_t transformNotedIn_ = 0;
     uint32_t ownerIndex_ = 0;  // position in the engine's ownership list
     uint32_t rootIndex_ = 0;   // position in the engine's roots, while a root
+    uint32_t physicsBelow_ = 0;  // see physicsBelow()
     Transform transform_{*this};
     std::string name_;
     const std::string* tag_;  // interned: a scene has a handful of tags and thousands of objects

@@ -143,9 +143,22 @@ T Transform::composedFromRoot() const {
     return v;
 }
 
-glm::quat Transform::rotation() const { return parent_ ? composedFromRoot<glm::quat, &Transform::localRot_>() : localRot_; }
+// An object under a root (a pedestrian in its prefab's frame, a car's body)
+// is the common case: its parent's value times its own, the chain's fold
+// for two links, without gathering the chain.
+glm::quat Transform::rotation() const {
+    const Transform* p = parent_;
+    if (!p) return localRot_;
+    if (!p->parent_) return p->localRot_ * localRot_;
+    return composedFromRoot<glm::quat, &Transform::localRot_>();
+}
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? composedFromRoot<glm::vec3, &Transform::localScale_>() : localScale_; }
+glm::vec3 Transform::lossyScale() const {
+    const Transform* p = parent_;
+    if (!p) return localScale_;
+    if (!p->parent_) return p->localScale_ * localScale_;
+    return composedFromRoot<glm::vec3, &Transform::localScale_>();
+}
 
 void Transform::setPosition(const glm::vec3& p) {
     if (const Transform* par = parent_)

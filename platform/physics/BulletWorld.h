@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <vector>
 
@@ -30,6 +31,33 @@ constexpr int kOwnBounds = 1;
 // Marks (likewise) a trigger body that sweeps its path after a fast step (see
 // ContinuousTriggers.cpp): the step's narrow phase notes its broadphase pairs.
 constexpr int kSweeper = 2;
+// Marks (likewise) a kinematic body that only triggers: nothing in the step
+// reads its velocity (no contact of its own reaches the solver, and the wheel
+// rays pass through triggers), so the step saves its pose and leaves Bullet's
+// velocity from the two poses to be worked out when something asks for it.
+constexpr int kVelocityOnRead = 3;
+
+// The motion state of such a body: what the velocity is worked out from. It
+// adds one number in the padding after the motion state's table pointer, so
+// the poses of every body's motion state stay where they were in memory.
+struct KinematicVelocity : btMotionState {
+    btScalar velocityStep = 0;  // the last save's time step; 0 once the body holds its velocity
+    // Where the pose the last save moved the body from is kept.
+    virtual btTransform& velocityFrom() = 0;
+
+    // The body's velocity as Bullet's own save would have set it: from the
+    // same two poses over the same step, by the same arithmetic.
+    void settleVelocity(btRigidBody& b) {
+        if (velocityStep == 0) return;
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(velocityFrom(), b.getInterpolationWorldTransform(), velocityStep, linear, angular);
+        b.setLinearVelocity(linear);
+        b.setAngularVelocity(angular);
+        b.setInterpolationLinearVelocity(linear);
+        b.setInterpolationAngularVelocity(angular);
+        velocityStep = 0;
+    }
+};
 
 // Bullet's step refreshes the bounds of every active object, and a collider a
 // script moves is active. Those marked kOwnBounds had theirs refreshed by the
@@ -127,7 +155,8 @@ protected:
         if (membershipChanged_) {
             membershipChanged_ = false;
             listsValid_ = false;
-            btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+            for (int i = 0; i < m_collisionObjects.size(); ++i)  // Bullet's own walk
+                if (btRigidBody* b = btRigidBody::upcast(m_collisionObjects[i])) save(*b, timeStep);
             return;
         }
         if (!listsValid_) gather();
@@ -287,7 +316,17 @@ private:
         return o.getUserIndex2() != kOwnBounds && (m_forceUpdateAllAabbs || o.isActive());
     }
     static void save(btRigidBody& b, btScalar timeStep) {
-        if (b.getActivationState() != ISLAND_SLEEPING && b.isKinematicObject()) b.saveKinematicState(timeStep);
+        if (b.getActivationState() == ISLAND_SLEEPING || !b.isKinematicObject()) return;
+        if (b.getUserIndex2() != kVelocityOnRead || timeStep == 0) {
+            b.saveKinematicState(timeStep);
+            return;
+        }
+        // Bullet's save without the velocity (see kVelocityOnRead).
+        auto& m = static_cast<KinematicVelocity&>(*b.getMotionState());
+        m.velocityFrom() = b.getInterpolationWorldTransform();
+        m.velocityStep = timeStep;
+        m.getWorldTransform(b.getWorldTransform());
+        b.setInterpolationWorldTransform(b.getWorldTransform());
     }
 
     // Every object not refreshing its own bounds (a superset is harmless: the

@@ -163,6 +163,10 @@ void PhysicsWorld::addToBullet(Host& h, int group, int mask) {
     if (h.kind == Host::Kind::Body && !h.object->isStaticOrKinematicObject() &&
         (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
         h.object->setUserIndex2(kSweeper);
+    // A kinematic trigger body's velocity is worked out when read.
+    if (h.kind == Host::Kind::Body && h.object->isKinematicObject() &&
+        (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+        h.object->setUserIndex2(kVelocityOnRead);
     if (auto* rb = btRigidBody::upcast(h.object.get()))
         bullet_.world.addRigidBody(rb, group, mask);
     else

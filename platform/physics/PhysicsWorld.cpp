@@ -118,21 +118,30 @@ void PhysicsWorld::syncObject(GameObject& changed) {
     // Everything under the changed object moved with it. Called for every
     // object a script moved, so it allocates nothing: the stack is reused, and
     // moving a host neither adds nor drops hosts (nor slots) on the way.
+    auto visit = [this, &changed](GameObject& n) {
+        SlotInfo* s = findSlot(n);
+        if (s && stagedCount_ > 0) s = dropStagedOn(*s);
+        if (!s) return;
+        s->moved = true;
+        for (Host* h : s->hosts) updateHostPose(*h);
+        // A child that moved relative to its body changes the body's shape.
+        for (const Ref<Rigidbody>& r : s->attached)
+            if (Rigidbody* b = r.get(); b && b->inWorld_ && !isAncestorOrSelf(&changed, &b->gameObject()))
+                markBodyDirty(*b);
+    };
+    // Nothing below was ever given an entry: only drawn parts (a car's hull
+    // and wheels, a pedestrian's limbs), which physics does not follow.
+    if (changed.physicsBelow() == 0) {
+        visit(changed);
+        return;
+    }
     std::vector<GameObject*>& stack = syncStack_;
     stack.assign(1, &changed);
     while (!stack.empty()) {
         GameObject* n = stack.back();
         stack.pop_back();
-        SlotInfo* s = findSlot(*n);
-        if (s && stagedCount_ > 0) s = dropStagedOn(*s);
-        if (s) {
-            s->moved = true;
-            for (Host* h : s->hosts) updateHostPose(*h);
-            // A child that moved relative to its body changes the body's shape.
-            for (const Ref<Rigidbody>& r : s->attached)
-                if (Rigidbody* b = r.get(); b && b->inWorld_ && !isAncestorOrSelf(&changed, &b->gameObject()))
-                    markBodyDirty(*b);
-        }
+        visit(*n);
+        if (n->physicsBelow() == 0) continue;
         for (GameObject* ch : n->children())
             if (ch->activeInHierarchy()) stack.push_back(ch);
     }

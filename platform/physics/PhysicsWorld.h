@@ -56,7 +56,7 @@ struct ShapeKey {
 // A Bullet collision object and the colliders it carries (internal). A body's
 // host is also its motion state: the pose Bullet hands back after a step and
 // what the write-back reads next to it share one allocation.
-struct Host final : btMotionState {
+struct Host final : KinematicVelocity {
     enum class Kind : uint8_t { Static, Body, Follower, Character };
     // Body: the pose between Bullet and us. Bullet calls setWorldTransform only
     // for dynamic bodies that moved in the step, which is what makes the
@@ -93,6 +93,9 @@ struct Host final : btMotionState {
     uint32_t sweepHead = 0;
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
+    // A kinematic body is never handed a pose by Bullet, so startPose is free
+    // to keep the pose its velocity is worked out from.
+    btTransform& velocityFrom() override { return startPose; }
     void setWorldTransform(const btTransform& t) override;
 };
 

@@ -81,7 +81,10 @@ void Rigidbody::setFreezeRotation(bool on) {
 }
 
 glm::vec3 Rigidbody::velocity() const {
-    if (btRigidBody* b = bulletBody(host_)) return toGlm(b->getLinearVelocity());
+    if (btRigidBody* b = bulletBody(host_)) {
+        host_->settleVelocity(*b);  // a kinematic trigger body's is worked out now
+        return toGlm(b->getLinearVelocity());
+    }
     return pendingVelocity_;
 }
 
@@ -97,7 +100,10 @@ void Rigidbody::setVelocity(const glm::vec3& v) {
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-    if (btRigidBody* b = bulletBody(host_)) return toGlm(b->getAngularVelocity());
+    if (btRigidBody* b = bulletBody(host_)) {
+        host_->settleVelocity(*b);
+        return toGlm(b->getAngularVelocity());
+    }
     return pendingAngular_;
 }
 

@@ -1,6 +1,7 @@
 // Transform conventions: Euler order z-x-y in degrees, own-frame rotation on the right, look rotations.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,34 @@ TEST(Transform, ChainsOfAnyDepthGiveTheWorldPoseTheirLevelsCompose) {
         o->transform().setRotation(quatFromEuler({0, 45, 0}));
         expectNear(o->transform().forward(), quatFromEuler({0, 45, 0}) * glm::vec3(0, 0, 1), 1e-4f);
         if (HasFailure()) FAIL() << at;
+    }
+}
+
+// World rotation and scale are the locals multiplied from the root down, to
+// the bit, whatever shortcut a depth takes: the physics and the scripts must
+// read the same pose from any of them.
+TEST(Transform, WorldRotationAndScaleAreTheLocalsFoldedFromTheRootDown) {
+    for (const int depth : {1, 2, 3, 4, 17}) {
+        Engine e;
+        GameObject* o = &e.createObject("L0");
+        for (int i = 1; i < depth; ++i) o = &e.createObject("L" + std::to_string(i), o);
+        int level = 0;
+        for (GameObject* p = o; p; p = p->parent(), ++level) {
+            p->transform().setLocalEulerAngles({7.0f + level, 33.0f * level, 11});
+            p->transform().setLocalScale({1.3f + 0.01f * level, 0.9f, 1.05f});
+        }
+        std::vector<const Transform*> chain;  // root first
+        for (const GameObject* p = o; p; p = p->parent()) chain.insert(chain.begin(), &p->transform());
+        glm::quat r = chain[0]->localRotation();
+        glm::vec3 s = chain[0]->localScale();
+        for (size_t i = 1; i < chain.size(); ++i) {
+            r = r * chain[i]->localRotation();
+            s = s * chain[i]->localScale();
+        }
+        const glm::quat got = o->transform().rotation();
+        const glm::vec3 scale = o->transform().lossyScale();
+        EXPECT_TRUE(got.w == r.w && got.x == r.x && got.y == r.y && got.z == r.z) << "depth " << depth;
+        EXPECT_TRUE(scale == s) << "depth " << depth;
     }
 }
 
