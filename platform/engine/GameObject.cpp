@@ -119,6 +119,10 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
         transform_.setRotation(wr);
         const glm::vec3 ps = p ? p->transform().lossyScale() : glm::vec3(1);
         transform_.setLocalScale(ws / glm::max(ps, glm::vec3(1e-6f)));
+    } else {
+        // The local pose is kept, so the world pose follows the new parent:
+        // physics and whatever watches the transform must hear it moved.
+        transform_.changed();
     }
     if (inScene_) {
         const bool now = activeSelf_ && (!p || p->activeInHierarchy_);

@@ -91,6 +91,22 @@ TEST_F(PhysicsTest, CollidersFollowAMovedAncestorThroughReparentingAndActivation
     EXPECT_NEAR(hitZ(engine, 0), 59.5f, kNear);
 }
 
+TEST_F(PhysicsTest, AColliderReparentedWithItsLocalPoseMovesWithItsNewParent) {
+    // Reparented keeping its local pose (not its world pose), the box's world
+    // pose is now the new parent's plus its own: physics must find it there.
+    constexpr float kNear = 0.05f;
+    GameObject& a = object("A", {0, 0, 0});
+    GameObject& b = object("B", {0, 0, 20});
+    GameObject& boxed = object("Box", {0, 0, 10}, &a);
+    box(boxed, {1, 1, 1});
+    steps(1);
+    EXPECT_NEAR(hitZ(engine, 0), 9.5f, kNear);
+    boxed.setParent(&b, /*keepWorld=*/false);
+    EXPECT_NEAR(boxed.transform().position().z, 30.0f, 1e-4f);
+    steps(1);
+    EXPECT_NEAR(hitZ(engine, 0), 29.5f, kNear);
+}
+
 // A kinematic body's velocity comes from the poses a script moved it through.
 // For one that only triggers it is worked out when read, not by every step:
 // whenever it is read, it must be the very value Bullet's own save gives a
