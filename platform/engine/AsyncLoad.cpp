@@ -135,11 +135,7 @@ void Engine::advanceAsyncLoad() {
         asyncBuilt_.clear();
         asyncReady_ = false;  // prepared for these objects: the switch takes them as they are
         dropAsyncLoad();
-        // The old scene's steps took rounds while these were built off-scene; if
-        // the count came round meanwhile, only the old scene's marks were cleared.
-        if (transformRound_ < st->buildRound)
-            for (auto& o : objects) o->transformNotedIn_ = 0;
-        activateScene(std::move(doc), st->buildIndex, objects);
+        activateScene(std::move(doc), st->buildIndex, objects, st->buildRound);
         st->progress = 1.0f;
         st->done = true;
         return;

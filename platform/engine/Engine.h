@@ -266,7 +266,9 @@ private:
     void advanceAsyncLoad();  // this frame's step of a pending asynchronous load
     void dropAsyncLoad();     // forgets the pending asynchronous load and its partial build
     // The switch itself: the old scene goes, the built objects become the scene.
-    void activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built);
+    // builtIn: the transform round when the objects' build began.
+    void activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built,
+                       uint16_t builtIn);
     void runPendingStarts();
     float frameGameTime() const;  // this frame's real time, capped, times the scale
     void switchScene();

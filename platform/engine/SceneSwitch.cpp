@@ -71,12 +71,12 @@ bool Engine::installScene(std::shared_ptr<SceneDoc> doc, int buildIndex) {
         diagnostic(std::string(e.what()) + "; the current scene stays");
         return false;
     }
-    activateScene(std::move(doc), buildIndex, built);
+    activateScene(std::move(doc), buildIndex, built, transformRound_);  // no step ran while it built
     return true;
 }
 
-void Engine::activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built) {
-    const uint16_t builtIn = transformRound_;
+void Engine::activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::vector<std::unique_ptr<GameObject>>& built,
+                           uint16_t builtIn) {
     unloadScene();
     // What building wrote (each object's first pose) moved nothing: colliders
     // are built where their objects stand. Leaving it noted would make the
@@ -85,9 +85,11 @@ void Engine::activateScene(std::shared_ptr<SceneDoc> doc, int buildIndex, std::v
     // forgets its own notes; after an empty one nothing else has.
     changedTransforms_.clear();
     nextTransformRound();
-    // The count of rounds came round since the build: that cleared the marks
-    // of the scene's objects only, and a built object's mark would read as
-    // noted when the count reaches it again (that move lost to physics).
+    // The count of rounds came round since the build began (the old scene's
+    // steps while an asynchronous load built off-scene, or the two rounds just
+    // taken): that cleared the marks of the scene's objects only, and a built
+    // object's mark would read as noted when the count reaches it again (that
+    // move lost to physics).
     if (transformRound_ < builtIn)
         for (auto& o : built) o->transformNotedIn_ = 0;
     sceneName_ = doc->name;

@@ -11,8 +11,9 @@
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include <cstring>
 #include <vector>
+
+#include "platform/physics/IntegrationMemo.h"
 
 namespace tri {
 
@@ -43,23 +44,15 @@ protected:
     }
 
 private:
-    struct Memo {
-        btScalar key[16];
-        btVector3 impulse;
-        bool valid = false;
-    };
-
     // body->computeGyroscopicImpulseImplicit_Body(step), through the body's
     // memo (found by the slot the dynamics world gave it).
     btVector3 implicitBody(const btRigidBody& body, btScalar step) {
         const int slot = body.getUserIndex3();
         if (slot < 0) return body.computeGyroscopicImpulseImplicit_Body(step);
         if (static_cast<size_t>(slot) >= memos_.size()) memos_.resize(static_cast<size_t>(slot) + 1);
-        Memo& m = memos_[static_cast<size_t>(slot)];
+        ExactMemo<16, btVector3>& m = memos_[static_cast<size_t>(slot)];
         btScalar key[16];
-        const btMatrix3x3& basis = body.getWorldTransform().getBasis();
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) key[r * 3 + c] = basis[r][c];
+        putBasis(body.getWorldTransform().getBasis(), key);
         const btVector3& w = body.getAngularVelocity();
         const btVector3& inertia = body.getInvInertiaDiagLocal();
         key[9] = w.x();
@@ -69,14 +62,11 @@ private:
         key[13] = inertia.y();
         key[14] = inertia.z();
         key[15] = step;
-        if (m.valid && std::memcmp(key, m.key, sizeof key) == 0) return m.impulse;
-        m.impulse = body.computeGyroscopicImpulseImplicit_Body(step);
-        std::memcpy(m.key, key, sizeof key);
-        m.valid = true;
-        return m.impulse;
+        if (const btVector3* impulse = m.find(key)) return *impulse;
+        return m.keep(key, body.computeGyroscopicImpulseImplicit_Body(step));
     }
 
-    std::vector<Memo> memos_;
+    std::vector<ExactMemo<16, btVector3>> memos_;
 };
 
 }  // namespace tri

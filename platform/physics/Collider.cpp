@@ -64,13 +64,11 @@ Rigidbody* Collider::attachedRigidbody() const {
     if (dynamic_cast<const CharacterController*>(this)) return nullptr;
     // Walked whenever a collider is built (a squad coming up builds a dozen in
     // one frame, each looking at every component up to the scene's root), so
-    // it gathers nothing and tells a body by its registered type, one compare
-    // instead of a cast (Rigidbody is final).
-    const TypeInfo& body = typeOf<Rigidbody>();
+    // it gathers nothing: the lookup's own per-component test, in place.
     for (const GameObject* o = &gameObject(); o; o = o->parent())
         for (const auto& comp : o->components())
-            if (&comp->type() == &body && !comp->destroyed())
-                if (auto* rb = static_cast<Rigidbody*>(comp.get()); rb->inWorld_) return rb;
+            if (auto* rb = detail::componentAs<Rigidbody>(comp.get()); rb && !comp->destroyed() && rb->inWorld_)
+                return rb;
     return nullptr;
 }
 

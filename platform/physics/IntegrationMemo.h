@@ -15,38 +15,57 @@
 
 namespace tri {
 
+// One kept answer of a function of N numbers, found again only when the same
+// N numbers are asked about, compared to the bit.
+template <int N, class V>
+class ExactMemo {
+public:
+    using Key = btScalar[N];
+    ExactMemo() = default;
+    explicit ExactMemo(const V& start) : value_(start) {}
+    const V* find(const Key& key) const { return valid_ && std::memcmp(key, key_, sizeof key_) == 0 ? &value_ : nullptr; }
+    const V& keep(const Key& key, const V& value) {
+        std::memcpy(key_, key, sizeof key_);
+        value_ = value;
+        valid_ = true;
+        return value_;
+    }
+
+private:
+    Key key_{};
+    V value_;  // read only once kept
+    bool valid_ = false;
+};
+
+// A basis's nine numbers, row by row, at the front of a memo's key.
+inline void putBasis(const btMatrix3x3& basis, btScalar* key) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) key[r * 3 + c] = basis[r][c];
+}
+
 class IntegrationMemo {
 public:
     // What btTransformUtil::integrateTransform(cur, linear, angular, time, out)
     // writes in `out` (which must not be `cur`).
     void integrate(const btTransform& cur, const btVector3& linear, const btVector3& angular, btScalar time,
                    btTransform& out) {
-        Key key;
-        const btMatrix3x3& basis = cur.getBasis();
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) key.v[r * 3 + c] = basis[r][c];
-        key.v[9] = angular.x();
-        key.v[10] = angular.y();
-        key.v[11] = angular.z();
-        key.v[12] = time;
-        if (valid_ && std::memcmp(&key, &key_, sizeof key) == 0) {
+        btScalar key[13];
+        putBasis(cur.getBasis(), key);
+        key[9] = angular.x();
+        key[10] = angular.y();
+        key[11] = angular.z();
+        key[12] = time;
+        if (const btMatrix3x3* basis = basis_.find(key)) {
             out.setOrigin(cur.getOrigin() + linear * time);
-            out.setBasis(basis_);
+            out.setBasis(*basis);
             return;
         }
         btTransformUtil::integrateTransform(cur, linear, angular, time, out);
-        key_ = key;
-        basis_ = out.getBasis();
-        valid_ = true;
+        basis_.keep(key, out.getBasis());
     }
 
 private:
-    struct Key {
-        btScalar v[13];
-    };
-    Key key_{};
-    bool valid_ = false;
-    btMatrix3x3 basis_ = btMatrix3x3::getIdentity();
+    ExactMemo<13, btMatrix3x3> basis_{btMatrix3x3::getIdentity()};
 };
 
 }  // namespace tri

@@ -129,6 +129,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
                                             o.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
         return core.kind == ShapeCore::Kind::Box ? cp.distance <= threshold : cp.distance < threshold;
     };
+    const std::function<void(const btCollisionObject&, int)> keeper = keep;  // for Bullet's pair tests
     for (btCollisionObject* o : candidates.objects) {
         btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         // The filter groups and the objects left out before the narrow phase,
@@ -169,7 +170,6 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
                 return 0;
             }
         } pair;
-        const std::function<void(const btCollisionObject&, int)> keeper = keep;
         pair.probe = &probe;
         pair.keep = &keeper;
         bullet_.world.contactPairTest(&probe, o, pair);

@@ -53,12 +53,14 @@ void UnsolvedCompoundAlgorithm::makeChildren(const btCollisionObjectWrapper* com
     }
 }
 
+void UnsolvedCompoundAlgorithm::release(btCollisionAlgorithm* a) {
+    a->~btCollisionAlgorithm();
+    m_dispatcher->freeCollisionAlgorithm(a);
+}
+
 void UnsolvedCompoundAlgorithm::dropChildren() {
     for (int i = 0; i < children_.size(); ++i)
-        if (btCollisionAlgorithm* a = children_[i]) {
-            a->~btCollisionAlgorithm();
-            m_dispatcher->freeCollisionAlgorithm(a);
-        }
+        if (btCollisionAlgorithm* a = children_[i]) release(a);
 }
 
 void UnsolvedCompoundAlgorithm::processChild(int index, const btCollisionObjectWrapper* compoundWrap,
@@ -113,10 +115,7 @@ void UnsolvedCompoundAlgorithm::processChild(int index, const btCollisionObjectW
         resultOut->setBody0Wrap(kept);
     else
         resultOut->setBody1Wrap(kept);
-    if (once) {
-        algo->~btCollisionAlgorithm();
-        m_dispatcher->freeCollisionAlgorithm(algo);
-    }
+    if (once) release(algo);
 }
 
 void UnsolvedCompoundAlgorithm::processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
@@ -202,8 +201,7 @@ void UnsolvedCompoundAlgorithm::processCollision(const btCollisionObjectWrapper*
             compound->getChildShape(i)->getAabb(compoundWrap->getWorldTransform() * compound->getChildTransform(i), lo, hi);
         }
         if (!TestAabbAgainstAabb2(lo, hi, otherMin, otherMax)) {
-            children_[i]->~btCollisionAlgorithm();
-            m_dispatcher->freeCollisionAlgorithm(children_[i]);
+            release(children_[i]);
             children_[i] = nullptr;
         }
     }

@@ -48,6 +48,7 @@ public:
 private:
     struct ChildBox;
     void makeChildren(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* otherWrap);
+    void release(btCollisionAlgorithm* a);  // back to the dispatcher's pool
     void dropChildren();
     void processChild(int index, const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* otherWrap,
                       const btDispatcherInfo& info, btManifoldResult* resultOut, const btVector3& otherMin,
