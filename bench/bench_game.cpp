@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -68,11 +70,28 @@ constexpr int kMinuteFrames = 3600;  // a minute at 60 frames per second
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 
+// A switch's number from the environment: unset, the fallback; a value that is
+// not a number from lo to hi (written whole, nothing after it) is refused with
+// a line naming it, and the fallback holds.
+double envNumber(const char* name, double lo, double hi, double fallback) {
+    const char* text = std::getenv(name);
+    if (!text) return fallback;
+    double v = 0;
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc{} || ptr != end || ptr == text || !std::isfinite(v) || v < lo || v > hi) {
+        std::fprintf(stderr, "%s: a number from %g to %g, not \"%s\"; using %g\n", name, lo, hi, text, fallback);
+        return fallback;
+    }
+    return v;
+}
+
 // Tracing switches (docs/architecture.md "Benchmarks"), read once.
 const bool kTrace = std::getenv("TRIFORM_BENCH_TRACE") != nullptr;
 // TRIFORM_BENCH_TRACE_US=N: with the trace, the frames of a level's minute longer than N µs (default 1000).
-const double kTraceSeconds = std::getenv("TRIFORM_BENCH_TRACE_US") ? 1e-6 * std::atof(std::getenv("TRIFORM_BENCH_TRACE_US")) : 1e-3;
-const int kPairsEvery = std::getenv("TRIFORM_BENCH_PAIRS") ? std::atoi(std::getenv("TRIFORM_BENCH_PAIRS")) : 0;
+const double kTraceSeconds = 1e-6 * envNumber("TRIFORM_BENCH_TRACE_US", 0, 1e9, 1000);
+// TRIFORM_BENCH_PAIRS=N: Bullet's contact pairs every N frames (0: never).
+const int kPairsEvery = static_cast<int>(envNumber("TRIFORM_BENCH_PAIRS", 0, 1e6, 0));
 
 fs::path contentDir() { return fs::path(TRIFORM_SOURCE_DIR) / "content"; }
 int buildIndexOfLevel(int level) { return level + 1; }  // 0 the intro, 1 the menu
