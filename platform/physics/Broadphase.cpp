@@ -1,8 +1,35 @@
 #include "platform/physics/Broadphase.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tri {
 
 namespace {
+
+// A box held for a walk down a tree, and whether a node's box meets it: the
+// answer of Bullet's Intersect (each axis: lo <= other's hi and hi >= other's
+// lo, false where a NaN is compared), in two comparisons of three lanes
+// instead of six branches.
+#if defined(__SSE2__)
+struct HeldBox {
+    explicit HeldBox(const btDbvtVolume& v)
+        : lo(_mm_loadu_ps(v.Mins().m_floats)), hi(_mm_loadu_ps(v.Maxs().m_floats)) {}
+    bool meets(const btDbvtVolume& v) const {
+        const __m128 m = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(v.Mins().m_floats), hi),
+                                    _mm_cmpge_ps(_mm_loadu_ps(v.Maxs().m_floats), lo));
+        return (_mm_movemask_ps(m) & 7) == 7;
+    }
+    __m128 lo, hi;
+};
+#else
+struct HeldBox {
+    explicit HeldBox(const btDbvtVolume& v) : box(v) {}
+    bool meets(const btDbvtVolume& v) const { return Intersect(v, box); }
+    const btDbvtVolume& box;
+};
+#endif
 
 // Room for a walk down a tree as deep as Bullet's stacks start; deeper ones grow it.
 constexpr size_t kStackStart = 128;
@@ -29,7 +56,8 @@ void listAppend(T* item, T*& list) {
 Broadphase::Broadphase() : stack_(kStackStart) {}
 
 void Broadphase::pairWith(const btDbvtNode* root, const btDbvtVolume& box, btDbvtProxy* self) {
-    if (!root || !Intersect(root->volume, box)) return;
+    const HeldBox held(box);
+    if (!root || !held.meets(root->volume)) return;
     btOverlappingPairCache* cache = m_paircache;
     // With no filter of its own the cache turns a pair down by the groups and
     // masks alone (btHashedOverlappingPairCache::needsBroadphaseCollision).
@@ -51,8 +79,8 @@ void Broadphase::pairWith(const btDbvtNode* root, const btDbvtVolume& box, btDbv
             }
             const btDbvtNode* c0 = n->childs[0];
             const btDbvtNode* c1 = n->childs[1];
-            if (Intersect(c0->volume, box)) stack[depth++] = c0;
-            if (Intersect(c1->volume, box)) stack[depth++] = c1;
+            if (held.meets(c0->volume)) stack[depth++] = c0;
+            if (held.meets(c1->volume)) stack[depth++] = c1;
         } else if (n != selfLeaf) {
             auto* other = static_cast<btDbvtProxy*>(n->data);
             if (!groupsOnly || ((other->m_collisionFilterGroup & self->m_collisionFilterMask) != 0 &&
