@@ -34,6 +34,151 @@ struct HeldBox {
 // Room for a walk down a tree as deep as Bullet's stacks start; deeper ones grow it.
 constexpr size_t kStackStart = 128;
 
+#if defined(__SSE2__)
+// Bullet's tree arithmetic (its generic build, which is the one it runs here)
+// lane by lane: the same comparisons and the same sums in the same order, so
+// the same tree comes out, node for node.
+__m128 lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+
+// Merge: each axis the smaller low (a's where a's is smaller) and the larger high.
+void merge(const btDbvtVolume& a, const btDbvtVolume& b, btDbvtVolume& r) {
+    const __m128 lo = _mm_min_ps(lanes(a.Mins()), lanes(b.Mins()));
+    const __m128 hi = _mm_max_ps(lanes(a.Maxs()), lanes(b.Maxs()));
+    _mm_storeu_ps(r.tMins().m_floats, lo);
+    _mm_storeu_ps(r.tMaxs().m_floats, hi);
+}
+
+// Contain: `outer` holds `inner` on every axis.
+bool holds(const btDbvtVolume& outer, const btDbvtVolume& inner) {
+    const __m128 m = _mm_and_ps(_mm_cmple_ps(lanes(outer.Mins()), lanes(inner.Mins())),
+                                _mm_cmpge_ps(lanes(outer.Maxs()), lanes(inner.Maxs())));
+    return (_mm_movemask_ps(m) & 7) == 7;
+}
+
+// NotEqual: any bound differs (a NaN differs from everything).
+bool differs(const btDbvtVolume& a, const btDbvtVolume& b) {
+    const __m128 m = _mm_or_ps(_mm_cmpneq_ps(lanes(a.Mins()), lanes(b.Mins())),
+                               _mm_cmpneq_ps(lanes(a.Maxs()), lanes(b.Maxs())));
+    return (_mm_movemask_ps(m) & 7) != 0;
+}
+
+// Proximity: |dx| + |dy| + |dz| of the two boxes' doubled centres, summed in that order.
+float proximity(__m128 doubledCentre, const btDbvtVolume& b) {
+    const __m128 d = _mm_sub_ps(doubledCentre, _mm_add_ps(lanes(b.Mins()), lanes(b.Maxs())));
+    const __m128 a = _mm_andnot_ps(_mm_set1_ps(-0.0f), d);
+    return (_mm_cvtss_f32(a) + _mm_cvtss_f32(_mm_shuffle_ps(a, a, 1))) + _mm_cvtss_f32(_mm_shuffle_ps(a, a, 2));
+}
+#else
+void merge(const btDbvtVolume& a, const btDbvtVolume& b, btDbvtVolume& r) { Merge(a, b, r); }
+bool holds(const btDbvtVolume& outer, const btDbvtVolume& inner) { return outer.Contain(inner); }
+bool differs(const btDbvtVolume& a, const btDbvtVolume& b) { return NotEqual(a, b); }
+#endif
+
+int indexOf(const btDbvtNode* node) { return node->parent->childs[1] == node; }
+
+// A node given back: Bullet keeps one spare and frees the one it held.
+void dropNode(btDbvt& tree, btDbvtNode* node) {
+    btAlignedFree(tree.m_free);
+    tree.m_free = node;
+}
+
+btDbvtNode* takeNode(btDbvt& tree, btDbvtNode* parent) {
+    btDbvtNode* node;
+    if (tree.m_free) {
+        node = tree.m_free;
+        tree.m_free = nullptr;
+    } else {
+        node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    }
+    node->parent = parent;
+    node->data = nullptr;
+    node->childs[1] = nullptr;
+    return node;
+}
+
+// Takes a leaf out of its tree; returns where Bullet starts putting it back
+// from (the lowest node whose box did not change, or the root).
+btDbvtNode* removeLeaf(btDbvt& tree, btDbvtNode* leaf) {
+    if (leaf == tree.m_root) {
+        tree.m_root = nullptr;
+        return nullptr;
+    }
+    btDbvtNode* parent = leaf->parent;
+    btDbvtNode* prev = parent->parent;
+    btDbvtNode* sibling = parent->childs[1 - indexOf(leaf)];
+    if (!prev) {
+        tree.m_root = sibling;
+        sibling->parent = nullptr;
+        dropNode(tree, parent);
+        return tree.m_root;
+    }
+    prev->childs[indexOf(parent)] = sibling;
+    sibling->parent = prev;
+    dropNode(tree, parent);
+    while (prev) {
+        const ATTRIBUTE_ALIGNED16(btDbvtVolume) before = prev->volume;
+        merge(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume);
+        if (!differs(before, prev->volume)) break;
+        prev = prev->parent;
+    }
+    return prev ? prev : tree.m_root;
+}
+
+// Puts a leaf in below `root`: down to the nearer child at each node, then a
+// new node joining the leaf reached and this one, boxes widened upwards.
+void insertLeaf(btDbvt& tree, btDbvtNode* root, btDbvtNode* leaf) {
+    if (!tree.m_root) {
+        tree.m_root = leaf;
+        leaf->parent = nullptr;
+        return;
+    }
+#if defined(__SSE2__)
+    const __m128 centre = _mm_add_ps(lanes(leaf->volume.Mins()), lanes(leaf->volume.Maxs()));
+    while (!root->isleaf()) {
+        // Select: the first child only if strictly nearer.
+        root = root->childs[proximity(centre, root->childs[0]->volume) < proximity(centre, root->childs[1]->volume) ? 0 : 1];
+    }
+#else
+    while (!root->isleaf())
+        root = root->childs[Select(leaf->volume, root->childs[0]->volume, root->childs[1]->volume)];
+#endif
+    btDbvtNode* prev = root->parent;
+    btDbvtNode* node = takeNode(tree, prev);
+    merge(leaf->volume, root->volume, node->volume);
+    if (prev) {
+        prev->childs[indexOf(root)] = node;
+        node->childs[0] = root;
+        root->parent = node;
+        node->childs[1] = leaf;
+        leaf->parent = node;
+        do {
+            if (holds(prev->volume, node->volume)) break;
+            merge(prev->childs[0]->volume, prev->childs[1]->volume, prev->volume);
+            node = prev;
+        } while ((prev = node->parent) != nullptr);
+    } else {
+        node->childs[0] = root;
+        root->parent = node;
+        node->childs[1] = leaf;
+        leaf->parent = node;
+        tree.m_root = node;
+    }
+}
+
+// btDbvt::update(leaf, volume): out of the tree and back in with its new box.
+void reinsert(btDbvt& tree, btDbvtNode* leaf, const btDbvtVolume& volume) {
+    btDbvtNode* root = removeLeaf(tree, leaf);
+    if (root) {
+        if (tree.m_lkhd >= 0) {
+            for (int i = 0; i < tree.m_lkhd && root->parent; ++i) root = root->parent;
+        } else {
+            root = tree.m_root;
+        }
+    }
+    leaf->volume = volume;
+    insertLeaf(tree, root, leaf);
+}
+
 template <class T>
 void listRemove(T* item, T*& list) {
     if (item->links[0])
@@ -130,12 +275,15 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, 
             if (delta[0] < 0) velocity[0] = -velocity[0];
             if (delta[1] < 0) velocity[1] = -velocity[1];
             if (delta[2] < 0) velocity[2] = -velocity[2];
-            if (m_sets[0].update(proxy->leaf, box, velocity, gDbvtMargin)) {
+            if (!holds(proxy->leaf->volume, box)) {  // btDbvt::update with the velocity and margin
+                box.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+                box.SignedExpand(velocity);
+                reinsert(m_sets[0], proxy->leaf, box);
                 ++m_updates_done;
                 moved = true;
             }
         } else {  // teleported: the bare box
-            m_sets[0].update(proxy->leaf, box);
+            reinsert(m_sets[0], proxy->leaf, box);
             ++m_updates_done;
             moved = true;
         }

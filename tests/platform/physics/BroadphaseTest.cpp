@@ -7,8 +7,10 @@
 // leave theirs every step and come and go, bodies that fall asleep into the
 // resting tree and wake, teleports, a static collider a script moves, and
 // bodies with no collider that the group filter turns every pair down for.
+// Their trees must come out node for node the same too.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <utility>
@@ -39,7 +41,7 @@ struct Thing {
 
 class Scene {
 public:
-    explicit Scene(unsigned seed, bool filtered) : random_(seed) {
+    Scene(unsigned seed, bool filtered, bool grid) : random_(seed), grid_(grid) {
         reference_.setVelocityPrediction(1);
         ours_.setVelocityPrediction(1);
         if (filtered) {
@@ -96,8 +98,13 @@ private:
         return v.normalized() * speed;
     }
 
+    btVector3 snapped(const btVector3& v) const {
+        if (!grid_) return v;
+        return btVector3(std::round(v.x() * 4) / 4, std::round(v.y() * 4) / 4, std::round(v.z() * 4) / 4);
+    }
     void create(Thing& t, int group, int mask) {
-        const btVector3 lo = t.centre - t.half, hi = t.centre + t.half;
+        if (grid_) t.half = snapped(t.half) + btVector3(0.25f, 0.25f, 0.25f);
+        const btVector3 lo = snapped(t.centre) - t.half, hi = snapped(t.centre) + t.half;
         t.proxy[0] = reference_.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &t, group, mask, &dispatcher_);
         t.proxy[1] = ours_.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &t, group, mask, &dispatcher_);
     }
@@ -142,7 +149,7 @@ private:
     }
 
     void setBox(Thing& t) {
-        const btVector3 lo = t.centre - t.half, hi = t.centre + t.half;
+        const btVector3 lo = snapped(t.centre) - t.half, hi = snapped(t.centre) + t.half;
         const auto* leaf = static_cast<btDbvtProxy*>(t.proxy[1])->leaf;
         const btDbvtVolume before = leaf->volume;
         reference_.setAabb(t.proxy[0], lo, hi, &dispatcher_);
@@ -190,10 +197,24 @@ private:
         ASSERT_EQ(reference_.m_newpairs, ours_.m_newpairs) << when;
         ASSERT_EQ(reference_.m_updates_call, ours_.m_updates_call) << when;
         ASSERT_EQ(reference_.m_updates_done, ours_.m_updates_done) << when;
-        for (int s = 0; s < 2; ++s) ASSERT_EQ(reference_.m_sets[s].m_leaves, ours_.m_sets[s].m_leaves) << when;
+        // And the same trees, node for node: the queries walk them, and the
+        // order of the pairs a later move finds follows them.
+        for (int s = 0; s < 2; ++s) {
+            ASSERT_EQ(reference_.m_sets[s].m_leaves, ours_.m_sets[s].m_leaves) << when;
+            ASSERT_TRUE(sameTree(reference_.m_sets[s].m_root, ours_.m_sets[s].m_root)) << when << ", tree " << s;
+        }
+    }
+    static bool sameTree(const btDbvtNode* a, const btDbvtNode* b) {
+        if (!a || !b) return a == b;
+        if (a->isleaf() != b->isleaf() || NotEqual(a->volume, b->volume)) return false;
+        if (a->isleaf())
+            return static_cast<btBroadphaseProxy*>(a->data)->m_uniqueId ==
+                   static_cast<btBroadphaseProxy*>(b->data)->m_uniqueId;
+        return sameTree(a->childs[0], b->childs[0]) && sameTree(a->childs[1], b->childs[1]);
     }
 
     std::minstd_rand random_;
+    bool grid_;
     ThirdsFilter filter_;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
@@ -204,13 +225,14 @@ private:
 
 struct Case {
     unsigned seed;
-    bool filtered;
+    bool filtered = false;
+    bool grid = false;  // everything on a quarter-metre grid: ties in the trees' choices
 };
 
 class BroadphaseTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BroadphaseTest, SamePairsInTheSameOrderAsBulletsEveryStep) {
-    Scene scene(GetParam().seed, GetParam().filtered);
+    Scene scene(GetParam().seed, GetParam().filtered, GetParam().grid);
     size_t most = 0;
     for (int i = 0; i < 900; ++i) {
         scene.step();
@@ -226,7 +248,7 @@ TEST_P(BroadphaseTest, SamePairsInTheSameOrderAsBulletsEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BroadphaseTest,
-                         ::testing::Values(Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}));
+                         ::testing::Values(Case{1}, Case{2}, Case{3}, Case{4, true}, Case{5, false, true}));
 
 }  // namespace
 }  // namespace tri::test
