@@ -165,6 +165,23 @@ void insertLeaf(btDbvt& tree, btDbvtNode* root, btDbvtNode* leaf) {
     }
 }
 
+// btDbvt::insert: a new leaf, put in from the root.
+btDbvtNode* insertNew(btDbvt& tree, const btDbvtVolume& volume, void* data) {
+    btDbvtNode* leaf = takeNode(tree, nullptr);
+    leaf->volume = volume;
+    leaf->data = data;
+    insertLeaf(tree, tree.m_root, leaf);
+    ++tree.m_leaves;
+    return leaf;
+}
+
+// btDbvt::remove: the leaf out and given back.
+void removeOld(btDbvt& tree, btDbvtNode* leaf) {
+    removeLeaf(tree, leaf);
+    dropNode(tree, leaf);
+    --tree.m_leaves;
+}
+
 // btDbvt::update(leaf, volume): out of the tree and back in with its new box.
 void reinsert(btDbvt& tree, btDbvtNode* leaf, const btDbvtVolume& volume) {
     btDbvtNode* root = removeLeaf(tree, leaf);
@@ -247,7 +264,7 @@ btBroadphaseProxy* Broadphase::createProxy(const btVector3& aabbMin, const btVec
     const ATTRIBUTE_ALIGNED16(btDbvtVolume) box = btDbvtVolume::FromMM(aabbMin, aabbMax);
     proxy->stage = m_stageCurrent;
     proxy->m_uniqueId = ++m_gid;
-    proxy->leaf = m_sets[0].insert(box, proxy);
+    proxy->leaf = insertNew(m_sets[0], box, proxy);
     listAppend(proxy, m_stageRoots[m_stageCurrent]);
     pairWith(m_sets[0].m_root, box, proxy);
     pairWith(m_sets[1].m_root, box, proxy);
@@ -264,8 +281,8 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, 
     ATTRIBUTE_ALIGNED16(btDbvtVolume) box = btDbvtVolume::FromMM(aabbMin, aabbMax);
     bool moved = false;  // its leaf was put back: its pairs are looked for
     if (proxy->stage == STAGECOUNT) {  // resting until now: back to the moving tree
-        m_sets[1].remove(proxy->leaf);
-        proxy->leaf = m_sets[0].insert(box, proxy);
+        removeOld(m_sets[1], proxy->leaf);
+        proxy->leaf = insertNew(m_sets[0], box, proxy);
         moved = true;
     } else {
         ++m_updates_call;
