@@ -62,11 +62,18 @@ bool differs(const btDbvtVolume& a, const btDbvtVolume& b) {
     return (_mm_movemask_ps(m) & 7) != 0;
 }
 
-// Proximity: |dx| + |dy| + |dz| of the two boxes' doubled centres, summed in that order.
-float proximity(__m128 doubledCentre, const btDbvtVolume& b) {
-    const __m128 d = _mm_sub_ps(doubledCentre, _mm_add_ps(lanes(b.Mins()), lanes(b.Maxs())));
-    const __m128 a = _mm_andnot_ps(_mm_set1_ps(-0.0f), d);
-    return (_mm_cvtss_f32(a) + _mm_cvtss_f32(_mm_shuffle_ps(a, a, 1))) + _mm_cvtss_f32(_mm_shuffle_ps(a, a, 2));
+// Select: which child a leaf whose doubled centre is `centre` goes down to.
+// Bullet's Proximity, |dx| + |dy| + |dz| of the doubled centres summed in that
+// order, for both children side by side in two lanes; the first child only if
+// strictly nearer (a NaN goes to the second).
+int nearer(__m128 centre, const btDbvtVolume& a, const btDbvtVolume& b) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 da = _mm_andnot_ps(sign, _mm_sub_ps(centre, _mm_add_ps(lanes(a.Mins()), lanes(a.Maxs()))));
+    const __m128 db = _mm_andnot_ps(sign, _mm_sub_ps(centre, _mm_add_ps(lanes(b.Mins()), lanes(b.Maxs()))));
+    const __m128 xy = _mm_unpacklo_ps(da, db);  // ax bx ay by
+    const __m128 z = _mm_unpackhi_ps(da, db);   // az bz
+    const __m128 sum = _mm_add_ps(_mm_add_ps(xy, _mm_movehl_ps(xy, xy)), z);
+    return _mm_comilt_ss(sum, _mm_shuffle_ps(sum, sum, 1)) ? 0 : 1;
 }
 #else
 void merge(const btDbvtVolume& a, const btDbvtVolume& b, btDbvtVolume& r) { Merge(a, b, r); }
@@ -135,8 +142,7 @@ void insertLeaf(btDbvt& tree, btDbvtNode* root, btDbvtNode* leaf) {
 #if defined(__SSE2__)
     const __m128 centre = _mm_add_ps(lanes(leaf->volume.Mins()), lanes(leaf->volume.Maxs()));
     while (!root->isleaf()) {
-        // Select: the first child only if strictly nearer.
-        root = root->childs[proximity(centre, root->childs[0]->volume) < proximity(centre, root->childs[1]->volume) ? 0 : 1];
+        root = root->childs[nearer(centre, root->childs[0]->volume, root->childs[1]->volume)];
     }
 #else
     while (!root->isleaf())
@@ -286,20 +292,21 @@ void Broadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, 
         moved = true;
     } else {
         ++m_updates_call;
-        if (Intersect(proxy->leaf->volume, box)) {  // moving: fattened and stretched ahead if it left its leaf
+        const btDbvtVolume& fat = proxy->leaf->volume;
+        if (!HeldBox(box).meets(fat)) {  // teleported: the bare box
+            reinsert(m_sets[0], proxy->leaf, box);
+            ++m_updates_done;
+            moved = true;
+        } else if (!holds(fat, box)) {  // it left its fattened box: fattened anew and stretched ahead
+            // (most calls find it still inside, where Bullet works out the
+            // stretch only for its tree to throw it away)
             const btVector3 delta = aabbMin - proxy->m_aabbMin;
             btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) * m_prediction);
             if (delta[0] < 0) velocity[0] = -velocity[0];
             if (delta[1] < 0) velocity[1] = -velocity[1];
             if (delta[2] < 0) velocity[2] = -velocity[2];
-            if (!holds(proxy->leaf->volume, box)) {  // btDbvt::update with the velocity and margin
-                box.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
-                box.SignedExpand(velocity);
-                reinsert(m_sets[0], proxy->leaf, box);
-                ++m_updates_done;
-                moved = true;
-            }
-        } else {  // teleported: the bare box
+            box.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+            box.SignedExpand(velocity);
             reinsert(m_sets[0], proxy->leaf, box);
             ++m_updates_done;
             moved = true;
