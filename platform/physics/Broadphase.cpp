@@ -1,7 +1,13 @@
 #include "platform/physics/Broadphase.h"
 
-#if defined(__SSE2__)
+// Bullet built for SSE (not the case on Linux) has box arithmetic of its own,
+// with its own order of sums; the lanes below follow its generic build, so
+// they stand in for it only there.
+#if defined(__SSE2__) && !defined(BT_USE_SSE)
+#define TRI_BROADPHASE_LANES 1
 #include <emmintrin.h>
+#else
+#define TRI_BROADPHASE_LANES 0
 #endif
 
 namespace tri {
@@ -12,7 +18,7 @@ namespace {
 // answer of Bullet's Intersect (each axis: lo <= other's hi and hi >= other's
 // lo, false where a NaN is compared), in two comparisons of three lanes
 // instead of six branches.
-#if defined(__SSE2__)
+#if TRI_BROADPHASE_LANES
 struct HeldBox {
     explicit HeldBox(const btDbvtVolume& v)
         : lo(_mm_loadu_ps(v.Mins().m_floats)), hi(_mm_loadu_ps(v.Maxs().m_floats)) {}
@@ -34,7 +40,7 @@ struct HeldBox {
 // Room for a walk down a tree as deep as Bullet's stacks start; deeper ones grow it.
 constexpr size_t kStackStart = 128;
 
-#if defined(__SSE2__)
+#if TRI_BROADPHASE_LANES
 // Bullet's tree arithmetic (its generic build, which is the one it runs here)
 // lane by lane: the same comparisons and the same sums in the same order, so
 // the same tree comes out, node for node.
@@ -139,7 +145,7 @@ void insertLeaf(btDbvt& tree, btDbvtNode* root, btDbvtNode* leaf) {
         leaf->parent = nullptr;
         return;
     }
-#if defined(__SSE2__)
+#if TRI_BROADPHASE_LANES
     const __m128 centre = _mm_add_ps(lanes(leaf->volume.Mins()), lanes(leaf->volume.Maxs()));
     while (!root->isleaf()) {
         root = root->childs[nearer(centre, root->childs[0]->volume, root->childs[1]->volume)];
