@@ -8,9 +8,12 @@
 //
 // Bullet checks that box with its general tree-against-tree walk, a stack of
 // node pairs in which one side is always the same leaf. Here it is one box
-// against one tree: children are tested before they are pushed, a fixed stack
-// of nodes instead of pairs, and the pair filter asked inline, without the
-// pair cache's two virtual calls for a pair it turns down. The trees, the
+// against one tree: children are tested before they are pushed, a stack of
+// nodes instead of pairs, and the pair filter asked inline, without the pair
+// cache's two virtual calls for a pair it turns down. Taking the leaf out and
+// putting it back (and a new proxy's leaf in) follow Bullet's own steps, with
+// its box arithmetic (built generic, branch by branch, in the library) done
+// three lanes at a time to the same results. The trees, the
 // stages, the pair cache and every counter Bullet's clean-up reads are Bullet's
 // own, touched in Bullet's order, so the overlapping-pair array is the one
 // Bullet's broadphase makes, pair for pair and in the same order, at every step
