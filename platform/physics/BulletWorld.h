@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/physics/BodySolver.h"
+#include "platform/physics/Broadphase.h"
 #include "platform/physics/IntegrationMemo.h"
 #include "platform/physics/UnsolvedCompounds.h"
 #include "platform/physics/UnsolvedPairs.h"
@@ -403,7 +404,7 @@ struct BulletWorld {
     std::array<UnsolvedPairAlgorithm::CreateFunc, kUnsolvedPairShapes.size()> unsolvedPairs;
     std::array<UnsolvedCompoundAlgorithm::CreateFunc, 2 * kUnsolvedCompoundOthers.size()> unsolvedCompounds;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;  // Bullet's dynamic trees, with a cheaper walk for what moved (Broadphase.h)
     BodySolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };

@@ -23,27 +23,6 @@ bool nearIdentity(const btTransform& t) {
     return t.getOrigin().length2() < 1e-12f && std::abs(std::abs(q.w()) - 1) < 1e-6f;
 }
 
-// Moves a proxy just made (in the broadphase's moving tree) into its resting
-// tree, which is where Bullet itself moves a proxy that keeps still for a few
-// steps: a static object put there at once costs no step that moving.
-void restInFixedSet(btDbvtBroadphase& bp, btBroadphaseProxy* handle) {
-    auto* p = static_cast<btDbvtProxy*>(handle);
-    constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
-    if (!p || p->stage == kResting) return;
-    if (p->links[0])
-        p->links[0]->links[1] = p->links[1];
-    else
-        bp.m_stageRoots[p->stage] = p->links[1];
-    if (p->links[1]) p->links[1]->links[0] = p->links[0];
-    bp.m_sets[0].remove(p->leaf);
-    p->leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), p);
-    p->stage = kResting;
-    p->links[0] = nullptr;
-    p->links[1] = bp.m_stageRoots[kResting];
-    if (p->links[1]) p->links[1]->links[0] = p;
-    bp.m_stageRoots[kResting] = p;
-}
-
 // Whether `o` will be active once its scene is switched in.
 bool willBeActive(const GameObject& o) {
     for (const GameObject* p = &o; p; p = p->parent())
