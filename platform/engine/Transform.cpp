@@ -120,12 +120,18 @@ glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
 }
 
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
+    // Into one transform's frame from its parent's.
+    auto intoLocal = [](const Transform& t, const glm::vec3& q) {
+        return (glm::inverse(t.localRot_) * (q - t.localPos_)) / t.localScale_;
+    };
+    // A root, or an object under one (a marker's parent, a pedestrian in its
+    // prefab): the chain's steps written out, without gathering it.
+    const Transform* par = parent_;
+    if (!par) return intoLocal(*this, p);
+    if (!par->parent_) return intoLocal(*this, intoLocal(*par, p));
     Chain c(*this);
     glm::vec3 q = c.rest ? c.rest->inverseTransformPoint(p) : p;
-    for (int i = c.n - 1; i >= 0; --i) {
-        const Transform& t = *c.link[i];
-        q = (glm::inverse(t.localRot_) * (q - t.localPos_)) / t.localScale_;
-    }
+    for (int i = c.n - 1; i >= 0; --i) q = intoLocal(*c.link[i], q);
     return q;
 }
 
@@ -150,6 +156,8 @@ glm::quat Transform::rotation() const {
     const Transform* p = parent_;
     if (!p) return localRot_;
     if (!p->parent_) return p->localRot_ * localRot_;
+    // Two levels down (a car's part, a fighter's marker): the fold for three links.
+    if (const Transform* g = p->parent_; !g->parent_) return (g->localRot_ * p->localRot_) * localRot_;
     return composedFromRoot<glm::quat, &Transform::localRot_>();
 }
 

@@ -123,6 +123,8 @@ public:
     // Queries (see Physics.h).
     std::vector<Collider*> overlapSphere(const glm::vec3& centre, float radius, LayerMask mask,
                                          QueryTriggers triggers);
+    void overlapSphere(const glm::vec3& centre, float radius, LayerMask mask, QueryTriggers triggers,
+                       std::vector<Collider*>& out);
     std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                       LayerMask mask, QueryTriggers triggers);
 
