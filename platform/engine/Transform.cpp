@@ -119,10 +119,32 @@ glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
     return q;
 }
 
+namespace {
+
+// A local frame that neither turns nor scales (most children: a marker above
+// its body, a part on its car).
+bool plainFrame(const glm::quat& r, const glm::vec3& s) {
+    return r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && s.x == 1 && s.y == 1 && s.z == 1;
+}
+
+// Whether an offset comes through such a frame's full step unchanged: the
+// rotation adds a zero to each coordinate (its vector part is zero, and so is
+// every product with it) and the scale divides by one, which leaves every
+// finite value as it is but a negative zero, which may come out positive.
+bool keepsOffset(const glm::vec3& d) {
+    auto plain = [](float v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); };
+    return plain(d.x) && plain(d.y) && plain(d.z);
+}
+
+}  // namespace
+
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
-    // Into one transform's frame from its parent's.
+    // Into one transform's frame from its parent's; through a plain frame
+    // without its rotation and division, to the same bits.
     auto intoLocal = [](const Transform& t, const glm::vec3& q) {
-        return (glm::inverse(t.localRot_) * (q - t.localPos_)) / t.localScale_;
+        const glm::vec3 d = q - t.localPos_;
+        if (plainFrame(t.localRot_, t.localScale_) && keepsOffset(d)) return d;
+        return (glm::inverse(t.localRot_) * d) / t.localScale_;
     };
     // A root, or an object under one (a marker's parent, a pedestrian in its
     // prefab): the chain's steps written out, without gathering it.

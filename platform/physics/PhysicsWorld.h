@@ -275,7 +275,10 @@ private:
     void dispatchParticleHits();
     void deliverTrigger(bool enter, Collider& self, Collider& other);
     void deliverCollision(Collider& self, Collider& other, const Collision& info);
-    void eachScriptTarget(Collider& c, const std::function<void(Script&)>& fn);
+    // (A template: called for every trigger and collision event, a function
+    // object holding the event's fields would be allocated for each.)
+    template <class F>
+    void eachScriptTarget(Collider& c, F&& fn);
     uint64_t keyOf(const Collider& a, const Collider& b) const;
     Pair* findPair(uint64_t key);
     void erasePair(uint64_t key);
