@@ -1,6 +1,8 @@
 #include "platform/engine/Transform.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -131,9 +133,14 @@ bool plainFrame(const glm::quat& r, const glm::vec3& s) {
 // rotation adds a zero to each coordinate (its vector part is zero, and so is
 // every product with it) and the scale divides by one, which leaves every
 // finite value as it is but a negative zero, which may come out positive.
-bool keepsOffset(const glm::vec3& d) {
-    auto plain = [](float v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); };
-    return plain(d.x) && plain(d.y) && plain(d.z);
+// Told from the bits (exponent not all ones, not the sign alone), without a
+// branch: it is asked on every such frame of every inverse point.
+inline bool keepsOffset(const glm::vec3& d) {
+    auto plain = [](float v) {
+        const uint32_t b = std::bit_cast<uint32_t>(v);
+        return (b & 0x7f800000u) != 0x7f800000u && b != 0x80000000u;
+    };
+    return plain(d.x) & plain(d.y) & plain(d.z);
 }
 
 }  // namespace
