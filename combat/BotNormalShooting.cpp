@@ -22,8 +22,9 @@ void BotNormalShooting::update() {
 
     Transform& body = myTransform->transform();
     const glm::vec3 goal = Targetplayer->transform().position();
-    const float d2 = glm::distance(body.position(), goal);
-    const glm::quat wanted = lookRotation(goal - body.position());
+    const glm::vec3 at = body.position();  // read once: nothing moves the body before the turn
+    const float d2 = glm::distance(at, goal);
+    const glm::quat wanted = lookRotation(goal - at);
     const auto turn = [&] {
         const float t = std::clamp(Rotationsped * deltaTime(), 0.0f, 1.0f);
         body.setRotation(glm::normalize(glm::slerp(body.rotation(), wanted, t)));

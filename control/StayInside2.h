@@ -10,6 +10,7 @@
 // every form that can be selected.
 #include <glm/glm.hpp>
 
+#include "core/ChainKey.h"
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
 
@@ -30,6 +31,14 @@ public:
 
     void update() override;
     void lateUpdate() override;
+
+private:
+    // The last answers of each pass and what they were worked out from: a
+    // marker over a fighter that stands still gets the same ones every frame.
+    ChainKey followKey_, clampKey_;
+    glm::vec3 followTemp_{0}, followLocal_{0};
+    glm::vec3 clampCam_{0}, clampLocal_{0};
+    float clampSize_ = 0;
 };
 
 }  // namespace tri::game

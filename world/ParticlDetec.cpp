@@ -9,7 +9,8 @@ namespace tri::game {
 
 void ParticlDetec::update() {
     const glm::vec3 centre = transform().position();
-    for (tri::Collider* c : tri::Physics::overlapSphere(engine(), centre, radius))
+    tri::Physics::overlapSphere(engine(), centre, radius, hits_);
+    for (tri::Collider* c : hits_)
         if (auto* body = c->gameObject().getComponent<tri::Rigidbody>())
             body->addExplosionForce(power, centre, radius, kUpwardsModifier);
 }

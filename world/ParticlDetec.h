@@ -4,6 +4,8 @@
 // from here (upward modifier 3). A body with several colliders in range is
 // pushed once per collider. The push is per frame, not per physics step, so it
 // is stronger at higher frame rates.
+#include <vector>
+
 #include "platform/engine/Script.h"
 #include "platform/engine/TypeInfo.h"
 
@@ -24,6 +26,11 @@ public:
     }
 
     void update() override;
+
+private:
+    // The colliders found this frame, kept so that asking every frame
+    // allocates nothing once the list has grown.
+    std::vector<tri::Collider*> hits_;
 };
 
 }  // namespace tri::game

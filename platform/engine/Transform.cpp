@@ -1,6 +1,8 @@
 #include "platform/engine/Transform.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -119,13 +121,46 @@ glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
     return q;
 }
 
+namespace {
+
+// A local frame that neither turns nor scales (most children: a marker above
+// its body, a part on its car).
+bool plainFrame(const glm::quat& r, const glm::vec3& s) {
+    return r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && s.x == 1 && s.y == 1 && s.z == 1;
+}
+
+// Whether an offset comes through such a frame's full step unchanged: the
+// rotation adds a zero to each coordinate (its vector part is zero, and so is
+// every product with it) and the scale divides by one, which leaves every
+// finite value as it is but a negative zero, which may come out positive.
+// Told from the bits (exponent not all ones, not the sign alone), without a
+// branch: it is asked on every such frame of every inverse point.
+inline bool keepsOffset(const glm::vec3& d) {
+    auto plain = [](float v) {
+        const uint32_t b = std::bit_cast<uint32_t>(v);
+        return (b & 0x7f800000u) != 0x7f800000u && b != 0x80000000u;
+    };
+    return plain(d.x) & plain(d.y) & plain(d.z);
+}
+
+}  // namespace
+
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
+    // Into one transform's frame from its parent's; through a plain frame
+    // without its rotation and division, to the same bits.
+    auto intoLocal = [](const Transform& t, const glm::vec3& q) {
+        const glm::vec3 d = q - t.localPos_;
+        if (plainFrame(t.localRot_, t.localScale_) && keepsOffset(d)) return d;
+        return (glm::inverse(t.localRot_) * d) / t.localScale_;
+    };
+    // A root, or an object under one (a marker's parent, a pedestrian in its
+    // prefab): the chain's steps written out, without gathering it.
+    const Transform* par = parent_;
+    if (!par) return intoLocal(*this, p);
+    if (!par->parent_) return intoLocal(*this, intoLocal(*par, p));
     Chain c(*this);
     glm::vec3 q = c.rest ? c.rest->inverseTransformPoint(p) : p;
-    for (int i = c.n - 1; i >= 0; --i) {
-        const Transform& t = *c.link[i];
-        q = (glm::inverse(t.localRot_) * (q - t.localPos_)) / t.localScale_;
-    }
+    for (int i = c.n - 1; i >= 0; --i) q = intoLocal(*c.link[i], q);
     return q;
 }
 
@@ -150,6 +185,8 @@ glm::quat Transform::rotation() const {
     const Transform* p = parent_;
     if (!p) return localRot_;
     if (!p->parent_) return p->localRot_ * localRot_;
+    // Two levels down (a car's part, a fighter's marker): the fold for three links.
+    if (const Transform* g = p->parent_; !g->parent_) return (g->localRot_ * p->localRot_) * localRot_;
     return composedFromRoot<glm::quat, &Transform::localRot_>();
 }
 

@@ -27,6 +27,10 @@ PhysicsWorld& world(Engine& engine);
 // negative radius gives nothing and a diagnostic.
 std::vector<Collider*> overlapSphere(Engine& engine, const glm::vec3& centre, float radius,
                                      LayerMask mask = {}, QueryTriggers triggers = QueryTriggers::Include);
+// The same into `out` (emptied first), for a script that asks every frame
+// and keeps the list: no allocation once it has grown to its size.
+void overlapSphere(Engine& engine, const glm::vec3& centre, float radius, std::vector<Collider*>& out,
+                   LayerMask mask = {}, QueryTriggers triggers = QueryTriggers::Include);
 
 // The closest collider hit by the ray from `origin` along `direction` within
 // `maxDistance`, on the layers of `mask`.

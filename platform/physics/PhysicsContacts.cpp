@@ -159,7 +159,8 @@ void PhysicsWorld::dispatchEvents() {
     }
 }
 
-void PhysicsWorld::eachScriptTarget(Collider& c, const std::function<void(Script&)>& fn) {
+template <class F>
+void PhysicsWorld::eachScriptTarget(Collider& c, F&& fn) {
     GameObject& own = c.gameObject();
     forEachLiveScript(own, fn);
     // Also the object of the rigid body the collider moves with.

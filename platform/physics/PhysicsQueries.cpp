@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "platform/engine/Log.h"
 #include "platform/physics/ClosestPoints.h"
@@ -71,11 +72,18 @@ void PhysicsWorld::contactQuery(btCollisionObject& probe, LayerMask mask, QueryT
 std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, float radius, LayerMask mask,
                                                    QueryTriggers triggers) {
     std::vector<Collider*> out;
+    overlapSphere(centre, radius, mask, triggers, out);
+    return out;
+}
+
+void PhysicsWorld::overlapSphere(const glm::vec3& centre, float radius, LayerMask mask, QueryTriggers triggers,
+                                 std::vector<Collider*>& out) {
+    out.clear();
     if (!finite(centre) || !std::isfinite(radius) || radius < 0) {
         diagnostic("physics: overlapSphere needs a finite centre and a radius of 0 or more; nothing found");
-        return out;
+        return;
     }
-    if (mask.value == 0) return out;
+    if (mask.value == 0) return;
     flush();
     // What Bullet's contact test would find, without its machinery per object
     // (an algorithm and a manifold made and dropped for each): the broadphase's
@@ -90,31 +98,55 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
     btVector3 lo, hi;
     sphere.getAabb(at, lo, hi);
 
-    // The broadphase's two trees walked as its box test walks them, but with
-    // a stack and a list kept from call to call: ParticlDetec asks every frame.
-    // (No script runs inside this query, so they are free again when it ends.)
-    struct Candidates final : btDbvt::ICollide {
+    // The broadphase's two trees walked as its box test walks them (the last
+    // node pushed is the next one looked at), with a stack and a list kept
+    // from call to call: ParticlDetec asks every frame. (No script runs inside
+    // this query, so they are free again when it ends.)
+    struct Scratch {
         std::vector<btCollisionObject*> objects;
-        btNodeStack stack;
-        void Process(const btDbvtNode* leaf) override {
-            objects.push_back(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject));
-        }
+        std::vector<const btDbvtNode*> stack;
     };
-    static thread_local Candidates candidates;
-    candidates.objects.clear();
+    static thread_local Scratch scratch;
+    std::vector<btCollisionObject*>& candidates = scratch.objects;
+    candidates.clear();
     {
         const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(lo, hi);
-        for (btDbvt& set : bullet_.broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, bounds, candidates.stack, candidates);
+        std::vector<const btDbvtNode*>& stack = scratch.stack;
+        for (const btDbvt& set : bullet_.broadphase.m_sets) {
+            if (!set.m_root) continue;
+            size_t top = 0;
+            auto push = [&stack, &top](const btDbvtNode* n) {
+                if (top == stack.size()) stack.resize(2 * stack.size() + 64);
+                stack[top++] = n;
+            };
+            push(set.m_root);
+            while (top > 0) {
+                const btDbvtNode* n = stack[--top];
+                if (!Intersect(n->volume, bounds)) continue;
+                if (n->isinternal()) {
+                    push(n->childs[0]);
+                    push(n->childs[1]);
+                } else {
+                    candidates.push_back(
+                        static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject));
+                }
+            }
+        }
     }
 
-    btCollisionObject probe;  // for the shapes without a closed form
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(at);
-    const btScalar probeThreshold = sphere.getContactBreakingThreshold(gContactBreakingThreshold);
-    auto keep = [&](const btCollisionObject& o, int child) {
-        Collider* c = colliderOf(&o, child);
-        if (c && mask.contains(c->layer()) && (withTriggers || !c->isTrigger())) out.push_back(c);
+    // Kept: a collider on the mask's layers, a trigger only when asked for.
+    struct Keep {
+        const PhysicsWorld* world;
+        LayerMask mask;
+        bool withTriggers;
+        std::vector<Collider*>* out;
+        void operator()(const btCollisionObject& o, int child) const {
+            Collider* c = world->colliderOf(&o, child);
+            if (c && mask.contains(c->layer()) && (withTriggers || !c->isTrigger())) out->push_back(c);
+        }
     };
+    const Keep keep{this, mask, withTriggers, &out};
+    const btScalar probeThreshold = sphere.getContactBreakingThreshold(gContactBreakingThreshold);
     // Whether one convex part touches the probe as Bullet's contact test tells
     // it: two spheres once they overlap; the rest within the manifold's
     // breaking threshold; and all within the queries' slop.
@@ -125,12 +157,17 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
         answered = coreOf(part, pose, core) && closestPoints(probeCore, core, cp);
         if (!answered || cp.distance > kTouchSlop) return false;
         if (core.kind == ShapeCore::Kind::Point) return cp.distance <= 0;
+        // A threshold is a shape's size times a positive factor, never below
+        // zero: parts that overlap are within it, whichever the two are.
+        if (cp.distance < 0) return true;
         const btScalar threshold = std::min(probeThreshold,
                                             o.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
         return core.kind == ShapeCore::Kind::Box ? cp.distance <= threshold : cp.distance < threshold;
     };
-    const std::function<void(const btCollisionObject&, int)> keeper = keep;  // for Bullet's pair tests
-    for (btCollisionObject* o : candidates.objects) {
+    // The probe as an object, for Bullet's pair test of the shapes without a
+    // closed form: made only when one is met.
+    std::optional<btCollisionObject> probe;
+    for (btCollisionObject* o : candidates) {
         btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         // The filter groups and the objects left out before the narrow phase,
         // as the contact test's callback has them.
@@ -161,7 +198,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
         // No closed form: Bullet's own test of the pair.
         struct Pair final : btCollisionWorld::ContactResultCallback {
             const btCollisionObject* probe;
-            const std::function<void(const btCollisionObject&, int)>* keep;
+            const Keep* keep;
             btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                      const btCollisionObjectWrapper* w1, int, int i1) override {
                 if (cp.getDistance() > kTouchSlop) return 0;
@@ -170,13 +207,17 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& centre, floa
                 return 0;
             }
         } pair;
-        pair.probe = &probe;
-        pair.keep = &keeper;
-        bullet_.world.contactPairTest(&probe, o, pair);
+        if (!probe) {
+            probe.emplace();
+            probe->setCollisionShape(&sphere);
+            probe->setWorldTransform(at);
+        }
+        pair.probe = &*probe;
+        pair.keep = &keep;
+        bullet_.world.contactPairTest(&*probe, o, pair);
     }
     std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->serial_ < b->serial_; });
     out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,

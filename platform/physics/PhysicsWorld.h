@@ -123,6 +123,8 @@ public:
     // Queries (see Physics.h).
     std::vector<Collider*> overlapSphere(const glm::vec3& centre, float radius, LayerMask mask,
                                          QueryTriggers triggers);
+    void overlapSphere(const glm::vec3& centre, float radius, LayerMask mask, QueryTriggers triggers,
+                       std::vector<Collider*>& out);
     std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                       LayerMask mask, QueryTriggers triggers);
 
@@ -273,7 +275,10 @@ private:
     void dispatchParticleHits();
     void deliverTrigger(bool enter, Collider& self, Collider& other);
     void deliverCollision(Collider& self, Collider& other, const Collision& info);
-    void eachScriptTarget(Collider& c, const std::function<void(Script&)>& fn);
+    // (A template: called for every trigger and collision event, a function
+    // object holding the event's fields would be allocated for each.)
+    template <class F>
+    void eachScriptTarget(Collider& c, F&& fn);
     uint64_t keyOf(const Collider& a, const Collider& b) const;
     Pair* findPair(uint64_t key);
     void erasePair(uint64_t key);

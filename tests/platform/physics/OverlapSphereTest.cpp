@@ -1,7 +1,8 @@
 // Physics::overlapSphere answers by closed forms where it can; what it finds
 // must be what Bullet's own contact test finds, probe for probe, among every
 // kind of collider the game builds: boxes (turned), spheres, capsules, a
-// collider off its body's origin, triggers, a moving one.
+// collider off its body's origin, triggers, a moving one; the same into a
+// list kept from query to query.
 #include <algorithm>
 #include <random>
 
@@ -70,12 +71,15 @@ TEST_F(OverlapSphere, FindsWhatBulletsContactTestFinds) {
     steps(2);
 
     int probes = 0, hits = 0;
+    std::vector<Collider*> kept;  // one list for every probe, as a script asking each frame keeps it
     for (int i = 0; i < 400; ++i) {
         walker.transform().setPosition({4 * u(rng), 0, 4 * u(rng)});
         const glm::vec3 centre(7 * u(rng), 1.2f * u(rng) + 0.6f, 7 * u(rng));
         const float radius = i % 10 == 0 ? 0.0f : 1.5f + 1.4f * u(rng);
         std::vector<Collider*> found = Physics::overlapSphere(engine, centre, radius);
         std::vector<Collider*> expected = bulletsOwn(world(), centre, radius);
+        Physics::overlapSphere(engine, centre, radius, kept);
+        ASSERT_EQ(kept, found) << "probe " << i << " into a kept list";
         std::sort(found.begin(), found.end());
         ASSERT_EQ(found, expected) << "probe " << i;
         ++probes;
