@@ -21,6 +21,12 @@ Script& idleScript() {
 
 bool Engine::runnable(const Script& s) { return s.live_ && s.started_; }
 
+namespace {
+// From how many calls on dispatch asks for the scripts ahead of the one it
+// calls, and how far ahead it asks for a script, and for its object.
+constexpr size_t kDispatchPrefetchFrom = 512, kDispatchScriptAhead = 8, kDispatchObjectAhead = 4;
+}  // namespace
+
 // ---- the frame ------------------------------------------------------------------------
 
 void Engine::runFrame(double realDt) {
@@ -127,6 +133,18 @@ void Engine::dispatch(FrameHook hook, const char* name, Fn&& fn) {
     size_t i = 0;
     while (i < n) {
         try {
+            // A street's thousands of scripts lie scattered, each a miss in
+            // the cache, and so does each one's object: both are asked for a
+            // few calls ahead (the script first, its object once the script is
+            // in). A level's few hundred stay in the cache from frame to frame.
+            if (n >= kDispatchPrefetchFrom) {
+                for (; i < n; ++i) {
+                    if (i + kDispatchScriptAhead < n) __builtin_prefetch(calls[i + kDispatchScriptAhead]);
+                    if (i + kDispatchObjectAhead < n)
+                        if (const GameObject* o = calls[i + kDispatchObjectAhead]->object_) __builtin_prefetch(&o->transform());
+                    fn(calls[i]);
+                }
+            }
             for (; i < n; ++i) fn(calls[i]);
         } catch (...) {
             recordHookStop(list, i, name, std::current_exception());

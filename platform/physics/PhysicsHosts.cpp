@@ -623,7 +623,7 @@ void PhysicsWorld::removeHost(Host* h) {
     }
     if (SlotInfo* s = findSlot(*h->frame)) {
         auto& hs = s->hosts;
-        hs.erase(std::remove(hs.begin(), hs.end(), h), hs.end());
+        hs.remove(h);
         for (Host* other : hs) other->object->setIgnoreCollisionCheck(h->object.get(), false);
         releaseSlotIfIdle(*s);
     }

@@ -241,13 +241,6 @@ void PhysicsWorld::prefetchSlot(const GameObject& o) const {
     if (const uint32_t index = o.physicsHint(); index != 0 && index <= slots_.size()) __builtin_prefetch(&slots_[index - 1]);
 }
 
-void PhysicsWorld::prefetchHost(const GameObject& o) const {
-    if (const uint32_t index = o.physicsHint(); index != 0 && index <= slots_.size()) {
-        const SlotInfo& info = slots_[index - 1];
-        if (!info.hosts.empty()) __builtin_prefetch(info.hosts.front());
-    }
-}
-
 PhysicsWorld::SlotInfo* PhysicsWorld::findSlot(const GameObject& o) {
     // Only slot() sets the hint, so an object without one has no entry; an
     // entry taken over by a later object of the same tracking slot no longer

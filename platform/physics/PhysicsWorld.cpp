@@ -3,6 +3,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/engine/Log.h"
 #include "platform/physics/Collider.h"
@@ -96,22 +97,70 @@ void PhysicsWorld::flush() {
 void PhysicsWorld::syncTransforms() {
     engine_.takeChangedTransforms(changedScratch_);
     // Our own write-back is quiet (see writeBack): only what scripts moved is here.
-    // A street moves thousands of objects a frame, each one's object, slot entry
-    // and hosts a cache miss at that size, each found through the one before:
-    // while this one is synced, the objects a few places ahead are asked for,
-    // the entries of nearer ones (their objects came in by now), and the hosts
-    // of the nearest (their entries came in), so no step waits on memory.
+    // A street moves thousands of objects a frame, and at that size every link
+    // from an object to its broadphase leaf is a miss in the cache: the object,
+    // its slot entry (which holds its one host), the host, the host's Bullet object,
+    // its proxy and its leaf, each found through the one before. So each is
+    // asked for some objects ahead of the sync, a few places after the link it
+    // is read through (which has come in by then): the misses of several
+    // objects overlap instead of queueing one after another.
     const size_t n = changedScratch_.size();
+    GameObject* const* changed = changedScratch_.data();
+    if (n < kSyncPrefetchFrom) {
+        for (size_t i = 0; i < n; ++i) syncObject(*changed[i]);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (i + kSyncObjectAhead < n) {
-            const GameObject* ahead = changedScratch_[i + kSyncObjectAhead];
+            const GameObject* ahead = changed[i + kSyncObjectAhead];
             __builtin_prefetch(ahead);
             __builtin_prefetch(&ahead->transform());
         }
-        if (i + kSyncSlotAhead < n) prefetchSlot(*changedScratch_[i + kSyncSlotAhead]);
-        if (i + kSyncHostAhead < n) prefetchHost(*changedScratch_[i + kSyncHostAhead]);
-        syncObject(*changedScratch_[i]);
+        if (i + kSyncSlotAhead < n) prefetchSlot(*changed[i + kSyncSlotAhead]);
+        if (i + kSyncHostAhead < n) prefetchSyncLink(*changed[i + kSyncHostAhead], SyncLink::Host);
+        if (i + kSyncBulletAhead < n) prefetchSyncLink(*changed[i + kSyncBulletAhead], SyncLink::Bullet);
+        if (i + kSyncProxyAhead < n) prefetchSyncLink(*changed[i + kSyncProxyAhead], SyncLink::Proxy);
+        if (i + kSyncLeafAhead < n) prefetchSyncLink(*changed[i + kSyncLeafAhead], SyncLink::Leaf);
+        syncObject(*changed[i]);
     }
+}
+
+void PhysicsWorld::prefetchSyncLink(const GameObject& o, SyncLink link) const {
+    // Only reads, and only of what an earlier link asked for; no link is
+    // followed that is not there (an object with no entry, an entry with no
+    // host, a body whose Bullet object the sync does not touch).
+    const uint32_t index = o.physicsHint();
+    if (index == 0 || index > slots_.size()) return;
+    const SlotInfo& info = slots_[index - 1];
+    if (info.hosts.empty()) return;
+    const Host& h = *info.hosts.front();
+    if (link == SyncLink::Host) {
+        // The fields the sync reads: the pose a body is handed, the frame and
+        // kind, the offset and the Bullet object of a collider.
+        __builtin_prefetch(&h.pose);
+        __builtin_prefetch(&h.frame);
+        __builtin_prefetch(&h.offset);
+        __builtin_prefetch(&h.object);
+        return;
+    }
+    // A body's Bullet object is read by the step, not here.
+    if (h.kind != Host::Kind::Static && h.kind != Host::Kind::Character) return;
+    const btCollisionObject* bt = h.object.get();
+    if (link == SyncLink::Bullet) {
+        const char* const at = reinterpret_cast<const char*>(bt);
+        for (size_t off = 0; off < sizeof(btCollisionObject); off += 64) __builtin_prefetch(at + off);
+        return;
+    }
+    const btBroadphaseProxy* proxy = bt->getBroadphaseHandle();
+    if (!proxy) return;
+    if (link == SyncLink::Proxy) {
+        __builtin_prefetch(proxy);
+        __builtin_prefetch(reinterpret_cast<const char*>(proxy) + 64);
+        return;
+    }
+    // Leaf: the tree node the move starts from.
+    if constexpr (std::is_base_of_v<btDbvtBroadphase, decltype(bullet_.broadphase)>)
+        if (const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf) __builtin_prefetch(leaf);
 }
 
 void PhysicsWorld::syncObject(GameObject& changed) {

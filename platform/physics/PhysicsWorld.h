@@ -31,6 +31,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/physics/BulletWorld.h"
+#include "platform/physics/HostList.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
@@ -170,7 +171,7 @@ private:
         uint32_t trackSlot = 0;  // the object's tracking slot and generation
         uint32_t gen = kFreeGen;
         bool moved = false;    // a script has moved this object: its static colliders are moving ones
-        std::vector<Host*> hosts;     // hosts framed on this object
+        HostList hosts;               // hosts framed on this object
         std::vector<Ref<Rigidbody>> attached;  // bodies on a parent that carry colliders of this object
     };
     struct Pair {
@@ -209,14 +210,20 @@ private:
     static constexpr uint32_t kFreeGen = 0;
     // Entries in use below which the table is never swept.
     static constexpr size_t kSlotSweepMin = 64;
-    // Hints to the cache, nothing more: the object's entry (read through the
-    // object, which must be in the cache already), and its first host (read
-    // through the entry, likewise).
+    // A hint to the cache, nothing more: the object's entry (read through the
+    // object, which must be in the cache already).
     void prefetchSlot(const GameObject& o) const;
-    void prefetchHost(const GameObject& o) const;
-    // How far ahead syncTransforms asks for each object, its entry and its host:
-    // each step reads what the step before brought in.
-    static constexpr size_t kSyncObjectAhead = 8, kSyncSlotAhead = 4, kSyncHostAhead = 2;
+    // How far ahead syncTransforms asks for each link from an object to its
+    // broadphase leaf: each link reads what the one before brought in, two
+    // objects' syncs earlier (a car's sync, through the broadphase, is long
+    // enough for a miss to come in; a pedestrian's is short).
+    enum class SyncLink : uint8_t { Host, Bullet, Proxy, Leaf };
+    void prefetchSyncLink(const GameObject& o, SyncLink link) const;
+    // Fewer moved objects than this (and all they lead to) stay in the cache
+    // from step to step: they are synced without asking ahead.
+    static constexpr size_t kSyncPrefetchFrom = 256;
+    static constexpr size_t kSyncObjectAhead = 14, kSyncSlotAhead = 12, kSyncHostAhead = 9, kSyncBulletAhead = 6,
+                            kSyncProxyAhead = 3, kSyncLeafAhead = 1;
     void syncTransforms();
     void syncObject(GameObject& changed);
     void updateHostPose(Host& h);

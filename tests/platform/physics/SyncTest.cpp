@@ -148,5 +148,25 @@ TEST_F(PhysicsTest, KinematicTriggerBodyReportsTheVelocityOfItsMovesExactly) {
     EXPECT_EQ(compared, 48);
 }
 
+TEST_F(PhysicsTest, EveryColliderOfAStreetOfMovedObjectsFollowsThem) {
+    // More moved objects than the sync takes without asking ahead, in each
+    // lane one: plain colliders a script moves and kinematic bodies in turn.
+    constexpr int kMovers = 600;
+    std::vector<GameObject*> movers;
+    for (int i = 0; i < kMovers; ++i) {
+        GameObject& o = object("M" + std::to_string(i), {3.0f * i, 0, 10});
+        box(o, {1, 1, 1});
+        if (i % 2) body(o, 1, false).setKinematic(true);
+        movers.push_back(&o);
+    }
+    steps(1);
+    for (int frame = 1; frame <= 3; ++frame) {
+        for (GameObject* o : movers) o->transform().setPosition(o->transform().position() + glm::vec3(0, 0, 5));
+        steps(1);
+        for (int i = 0; i < kMovers; ++i)
+            ASSERT_NEAR(hitZ(engine, 3.0f * i), 9.5f + 5.0f * frame, 1e-4f) << "mover " << i << ", frame " << frame;
+    }
+}
+
 }  // namespace
 }  // namespace tri::test
