@@ -74,6 +74,13 @@ float thickness(const btCollisionShape& s) {
     return std::min({e.x(), e.y(), e.z()});
 }
 
+// A sweeping body's thickness, worked out the first time it is asked (a
+// body's shape stays as it was built), so a step reads the shape of none.
+float thicknessOf(Host& h) {
+    if (h.thickness < 0) h.thickness = thickness(*h.object->getCollisionShape());
+    return h.thickness;
+}
+
 bool within(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
     return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
            hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
@@ -125,7 +132,8 @@ void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
             h->sweepStep = stepSerial_;
             const btScalar reach = (sweeper.getInterpolationWorldTransform().getOrigin() -
                                     sweeper.getWorldTransform().getOrigin()).length();
-            h->sweepHead = reach > thinnestShape_ + thickness(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
+            h->sweepHead =
+                reach > thinnestShape_ + thicknessOf(*h) ? kNoCandidate : kNotNoted;
         }
         if (h->sweepHead == kNotNoted) return;
         sweepCandidates_.push_back({other, h->sweepHead});
@@ -150,15 +158,17 @@ void PhysicsWorld::sweepFastTriggers() {
     if (!std::isfinite(thinnestShape_)) return;
     std::vector<SweepHits::Hit> hits;
     for (Host* h : movedBodies_) {
-        if (h->kind != Host::Kind::Body || h->colliders.empty()) continue;
-        auto* body = btRigidBody::upcast(h->object.get());
-        if (!body || !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+        // The two poses first: they were just handed over, and most bodies
+        // (all the slow ones) stop there.
         const btTransform& from = h->startPose;
         const btTransform& to = h->pose;
         const btScalar travel = (to.getOrigin() - from.getOrigin()).length();
         if (travel <= thinnestShape_) continue;
+        if (h->kind != Host::Kind::Body || h->colliders.empty()) continue;
+        auto* body = btRigidBody::upcast(h->object.get());
+        if (!body || !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+        if (travel <= thinnestShape_ + thicknessOf(*h)) continue;
         const btCollisionShape* root = body->getCollisionShape();
-        if (travel <= thinnestShape_ + thickness(*root)) continue;
 
         // A path that stayed inside the body's box in the broadphase and kept
         // its rotation (but for rounding; the box has Bullet's contact

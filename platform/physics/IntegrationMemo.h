@@ -8,7 +8,9 @@
 // the basis, the angular velocity and the time. A round in flight or a body
 // resting with no spin asks it the same question every step; the answer is
 // kept, keyed by those inputs to the bit, so a repeated question returns what
-// the integration itself would have returned, bit for bit.
+// the integration itself would have returned, bit for bit. The same holds for
+// a body's damping and its inertia in world space (below).
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <LinearMath/btTransformUtil.h>
 
 #include <cstring>
@@ -66,6 +68,58 @@ public:
 
 private:
     ExactMemo<13, btMatrix3x3> basis_{btMatrix3x3::getIdentity()};
+};
+
+// Bullet's damping scales a body's velocities every step by one minus its
+// damping to the power of the step's time: two powf calls per awake body per
+// step, for factors that change only when the damping or the step does (and
+// are exactly 1 for a body without damping). They are kept, keyed by those.
+class DampingMemo {
+public:
+    // Whether the body can be damped through the memo: Bullet's additional
+    // damping (for ragdolls; set only when a body is made) is Bullet's to do.
+    static bool suits(const btRigidBody& b);
+
+    // What b.applyDamping(timeStep) does, for a body that suits().
+    void apply(btRigidBody& b, btScalar timeStep) {
+        const btScalar key[3] = {b.getLinearDamping(), b.getAngularDamping(), timeStep};
+        const Factors* f = factors_.find(key);
+        if (!f) f = &factors_.keep(key, {btPow(btScalar(1) - key[0], timeStep), btPow(btScalar(1) - key[1], timeStep)});
+        // Scaled in place, as Bullet does.
+        const_cast<btVector3&>(b.getLinearVelocity()) *= f->linear;
+        const_cast<btVector3&>(b.getAngularVelocity()) *= f->angular;
+    }
+
+private:
+    struct Factors {
+        btScalar linear = 1, angular = 1;
+    };
+    ExactMemo<3, Factors> factors_;
+};
+
+// Bullet works a body's inverse inertia in world space out again after every
+// move (basis, scaled by the local inverse inertia, times the basis
+// transposed). A body that did not turn asks the same question as last step.
+class InertiaMemo {
+public:
+    // What b.updateInertiaTensor() leaves in b's inverse inertia in world space.
+    void update(btRigidBody& b) {
+        btScalar key[12];
+        putBasis(b.getWorldTransform().getBasis(), key);
+        const btVector3& local = b.getInvInertiaDiagLocal();
+        key[9] = local.x();
+        key[10] = local.y();
+        key[11] = local.z();
+        if (const btMatrix3x3* tensor = tensor_.find(key)) {
+            const_cast<btMatrix3x3&>(b.getInvInertiaTensorWorld()) = *tensor;
+            return;
+        }
+        b.updateInertiaTensor();
+        tensor_.keep(key, b.getInvInertiaTensorWorld());
+    }
+
+private:
+    ExactMemo<12, btMatrix3x3> tensor_{btMatrix3x3::getIdentity()};
 };
 
 }  // namespace tri

@@ -91,6 +91,7 @@ struct Host final : KinematicVelocity {
     // first of its entries in the world's candidate list (see ContinuousTriggers.cpp).
     uint32_t sweepStep = 0;
     uint32_t sweepHead = 0;
+    float thickness = -1;  // a sweeping body's: its shape's smallest extent, once asked (the shape stays)
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
     // A kinematic body is never handed a pose by Bullet, so startPose is free
