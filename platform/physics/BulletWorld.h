@@ -104,6 +104,10 @@ public:
         btDiscreteDynamicsWorld::removeRigidBody(b);
     }
 
+    // A dense index of a body that was dynamic when it came in, taken by
+    // another such body after it leaves; -1 for every other object.
+    static int slotOf(const btCollisionObject& o) { return o.getUserIndex3(); }
+
     // Bullet's hand-over of each awake body's pose to its motion state, with
     // the integration through the body's memo.
     void synchronizeMotionStates() override {

@@ -124,20 +124,26 @@ void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     auto note = [this](const btCollisionObject& sweeper, btCollisionObject* other) {
-        auto* h = static_cast<Host*>(sweeper.getUserPointer());
-        if (h->sweepStep != stepSerial_) {
+        // A body without a slot (none is dynamic without one) notes nothing:
+        // should it sweep, it sweeps through the tree.
+        const int slot = DynamicsWorld::slotOf(sweeper);
+        if (slot < 0) return;
+        if (static_cast<size_t>(slot) >= sweepMarks_.size()) sweepMarks_.resize(static_cast<size_t>(slot) + 1);
+        SweepMark& mark = sweepMarks_[static_cast<size_t>(slot)];
+        if (mark.step != stepSerial_) {
             // A body whose speed will not carry it far enough to sweep notes
             // nothing (a volley of slow shells); should the step carry it that
-            // far after all, it sweeps through the tree.
-            h->sweepStep = stepSerial_;
+            // far after all, it sweeps through the tree. Its thickness comes
+            // from its shape (one for all the shells, in the cache), not from
+            // its host.
+            mark.step = stepSerial_;
             const btScalar reach = (sweeper.getInterpolationWorldTransform().getOrigin() -
                                     sweeper.getWorldTransform().getOrigin()).length();
-            h->sweepHead =
-                reach > thinnestShape_ + thicknessOf(*h) ? kNoCandidate : kNotNoted;
+            mark.head = reach > thinnestShape_ + thickness(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
         }
-        if (h->sweepHead == kNotNoted) return;
-        sweepCandidates_.push_back({other, h->sweepHead});
-        h->sweepHead = static_cast<uint32_t>(sweepCandidates_.size() - 1);
+        if (mark.head == kNotNoted) return;
+        sweepCandidates_.push_back({other, mark.head});
+        mark.head = static_cast<uint32_t>(sweepCandidates_.size() - 1);
     };
     if (o0->getUserIndex2() == kSweeper) note(*o0, o1);
     if (o1->getUserIndex2() == kSweeper) note(*o1, o0);
@@ -176,7 +182,13 @@ void PhysicsWorld::sweepFastTriggers() {
         // A body with no pair noted in this step has none.
         btBroadphaseProxy* proxy = body->getBroadphaseHandle();
         const bool straight = std::abs(from.getRotation().dot(to.getRotation())) > 1 - kSameRotation;
-        const uint32_t first = h->sweepStep == stepSerial_ ? h->sweepHead : kNoCandidate;
+        const int slot = DynamicsWorld::slotOf(*body);
+        uint32_t first = kNotNoted;
+        if (slot >= 0) {
+            const SweepMark* mark =
+                static_cast<size_t>(slot) < sweepMarks_.size() ? &sweepMarks_[static_cast<size_t>(slot)] : nullptr;
+            first = mark && mark->step == stepSerial_ ? mark->head : kNoCandidate;
+        }
         // Each convex part of the body sweeps on its own, so a hit names the
         // body's collider that made it.
         // A part at the body's origin (a shell's one sphere) has no offset.

@@ -87,10 +87,6 @@ struct Host final : KinematicVelocity {
     uint32_t stagedIndex = 0;          // staged: its place in the world's staged list
     uint32_t stagedRecord = 0;         // staged: its record (what it was built from)
     std::vector<Host*> followers;      // Body
-    // A sweeping body's broadphase pairs in the step numbered sweepStep: the
-    // first of its entries in the world's candidate list (see ContinuousTriggers.cpp).
-    uint32_t sweepStep = 0;
-    uint32_t sweepHead = 0;
     float thickness = -1;  // a sweeping body's: its shape's smallest extent, once asked (the shape stays)
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
@@ -316,8 +312,17 @@ private:
         uint32_t next;  // the sweeper's previous entry, or kNoCandidate
     };
     static constexpr uint32_t kNoCandidate = ~0u;
-    static constexpr uint32_t kNotNoted = ~0u - 1;  // Host::sweepHead of a body too slow to note its pairs
-    std::vector<SweepCandidate> sweepCandidates_;  // this step's, by sweeper (Host::sweepHead)
+    static constexpr uint32_t kNotNoted = ~0u - 1;  // SweepMark::head of a body too slow to note its pairs
+    std::vector<SweepCandidate> sweepCandidates_;  // this step's, by sweeper (SweepMark::head)
+    // A sweeping body's broadphase pairs in the step numbered `step`: the first
+    // of its entries in the candidate list. Kept by the body's slot in the
+    // dynamics world (DynamicsWorld::slotOf), a dense array the narrow phase
+    // reads in the cache instead of each round's host.
+    struct SweepMark {
+        uint32_t step = 0;
+        uint32_t head = 0;
+    };
+    std::vector<SweepMark> sweepMarks_;
     uint32_t stepSerial_ = 0;                      // physics steps so far
     float thinnestShape_ = std::numeric_limits<float>::infinity();
 
