@@ -120,6 +120,16 @@ void PhysicsWorld::noteShapeThickness(float metres) {
     if (metres > 0) thinnestShape_ = std::min(thinnestShape_, metres);
 }
 
+float PhysicsWorld::thicknessInStep(const btCollisionShape& shape) {
+    StepThickness& t = stepThickness_;
+    if (t.step != stepSerial_ || t.shape != &shape) {
+        t.step = stepSerial_;
+        t.shape = &shape;
+        t.metres = thickness(shape);
+    }
+    return t.metres;
+}
+
 void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -134,12 +144,11 @@ void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
             // A body whose speed will not carry it far enough to sweep notes
             // nothing (a volley of slow shells); should the step carry it that
             // far after all, it sweeps through the tree. Its thickness comes
-            // from its shape (one for all the shells, in the cache), not from
-            // its host.
+            // from its shape (one for all the shells), not from its host.
             mark.step = stepSerial_;
             const btScalar reach = (sweeper.getInterpolationWorldTransform().getOrigin() -
                                     sweeper.getWorldTransform().getOrigin()).length();
-            mark.head = reach > thinnestShape_ + thickness(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
+            mark.head = reach > thinnestShape_ + thicknessInStep(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
         }
         if (mark.head == kNotNoted) return;
         sweepCandidates_.push_back({other, mark.head});

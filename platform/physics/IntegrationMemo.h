@@ -26,6 +26,15 @@ public:
     ExactMemo() = default;
     explicit ExactMemo(const V& start) : value_(start) {}
     const V* find(const Key& key) const { return valid_ && std::memcmp(key, key_, sizeof key_) == 0 ? &value_ : nullptr; }
+    // The same as find(key) for a key of a basis's nine numbers, row by row,
+    // and N - 9 more at `rest`: read where they lie instead of copied first.
+    const V* findBasisAnd(const btMatrix3x3& basis, const btScalar* rest) const {
+        static_assert(N > 9);
+        if (!valid_ || !holds(0, &basis[0].x(), 3) || !holds(3, &basis[1].x(), 3) || !holds(6, &basis[2].x(), 3) ||
+            !holds(9, rest, N - 9))
+            return nullptr;
+        return &value_;
+    }
     const V& keep(const Key& key, const V& value) {
         std::memcpy(key_, key, sizeof key_);
         value_ = value;
@@ -34,6 +43,11 @@ public:
     }
 
 private:
+    // Whether the key's n numbers from `at` on are those at `xs`.
+    bool holds(int at, const btScalar* xs, int n) const {
+        return std::memcmp(key_ + at, xs, sizeof(btScalar) * static_cast<size_t>(n)) == 0;
+    }
+
     Key key_{};
     V value_;  // read only once kept
     bool valid_ = false;
@@ -51,17 +65,15 @@ public:
     // writes in `out` (which must not be `cur`).
     void integrate(const btTransform& cur, const btVector3& linear, const btVector3& angular, btScalar time,
                    btTransform& out) {
-        btScalar key[13];
-        putBasis(cur.getBasis(), key);
-        key[9] = angular.x();
-        key[10] = angular.y();
-        key[11] = angular.z();
-        key[12] = time;
-        if (const btMatrix3x3* basis = basis_.find(key)) {
+        const btScalar rest[4] = {angular.x(), angular.y(), angular.z(), time};
+        if (const btMatrix3x3* basis = basis_.findBasisAnd(cur.getBasis(), rest)) {
             out.setOrigin(cur.getOrigin() + linear * time);
             out.setBasis(*basis);
             return;
         }
+        btScalar key[13];
+        putBasis(cur.getBasis(), key);
+        std::memcpy(key + 9, rest, sizeof rest);
         btTransformUtil::integrateTransform(cur, linear, angular, time, out);
         basis_.keep(key, out.getBasis());
     }
@@ -104,16 +116,16 @@ class InertiaMemo {
 public:
     // What b.updateInertiaTensor() leaves in b's inverse inertia in world space.
     void update(btRigidBody& b) {
-        btScalar key[12];
-        putBasis(b.getWorldTransform().getBasis(), key);
         const btVector3& local = b.getInvInertiaDiagLocal();
-        key[9] = local.x();
-        key[10] = local.y();
-        key[11] = local.z();
-        if (const btMatrix3x3* tensor = tensor_.find(key)) {
+        if (const btMatrix3x3* tensor = tensor_.findBasisAnd(b.getWorldTransform().getBasis(), &local.x())) {
             const_cast<btMatrix3x3&>(b.getInvInertiaTensorWorld()) = *tensor;
             return;
         }
+        btScalar key[12];
+        putBasis(b.getWorldTransform().getBasis(), key);
+        key[9] = local.x();
+        key[10] = local.y();
+        key[11] = local.z();
         b.updateInertiaTensor();
         tensor_.keep(key, b.getInvInertiaTensorWorld());
     }

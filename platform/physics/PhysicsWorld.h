@@ -323,6 +323,15 @@ private:
         uint32_t head = 0;
     };
     std::vector<SweepMark> sweepMarks_;
+    // The thickness of the shape last asked about in this step (a volley's
+    // shells share one): no shape is freed during a step, so the pointer
+    // names the same shape until the step ends.
+    struct StepThickness {
+        uint32_t step = 0;
+        const btCollisionShape* shape = nullptr;
+        float metres = 0;
+    } stepThickness_;
+    float thicknessInStep(const btCollisionShape& shape);
     uint32_t stepSerial_ = 0;                      // physics steps so far
     float thinnestShape_ = std::numeric_limits<float>::infinity();
 
