@@ -179,6 +179,9 @@ void PhysicsWorld::sweepFastTriggers() {
         const btTransform& to = h->pose;
         const btScalar travel = (to.getOrigin() - from.getOrigin()).length();
         if (travel <= thinnestShape_) continue;
+        // The last test below, first for a body whose thickness is known: a
+        // step too short to sweep stops here, before the host's other fields.
+        if (h->thickness >= 0 && travel <= thinnestShape_ + h->thickness) continue;
         if (h->kind != Host::Kind::Body || h->colliders.empty()) continue;
         auto* body = btRigidBody::upcast(h->object.get());
         if (!body || !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;

@@ -58,6 +58,9 @@ struct ShapeKey {
 // what the write-back reads next to it share one allocation.
 struct Host final : KinematicVelocity {
     enum class Kind : uint8_t { Static, Body, Follower, Character };
+    // A sweeping body's: its shape's smallest extent, once asked (the shape
+    // stays). Beside the poses, which the sweep's first test reads with it.
+    float thickness = -1;
     // Body: the pose between Bullet and us. Bullet calls setWorldTransform only
     // for dynamic bodies that moved in the step, which is what makes the
     // write-back per body that moved; for a kinematic body it reads the target
@@ -87,7 +90,6 @@ struct Host final : KinematicVelocity {
     uint32_t stagedIndex = 0;          // staged: its place in the world's staged list
     uint32_t stagedRecord = 0;         // staged: its record (what it was built from)
     std::vector<Host*> followers;      // Body
-    float thickness = -1;  // a sweeping body's: its shape's smallest extent, once asked (the shape stays)
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
     // A kinematic body is never handed a pose by Bullet, so startPose is free
