@@ -11,6 +11,7 @@
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/physics/IntegrationMemo.h"
@@ -51,18 +52,14 @@ private:
         if (slot < 0) return body.computeGyroscopicImpulseImplicit_Body(step);
         if (static_cast<size_t>(slot) >= memos_.size()) memos_.resize(static_cast<size_t>(slot) + 1);
         ExactMemo<16, btVector3>& m = memos_[static_cast<size_t>(slot)];
-        btScalar key[16];
-        putBasis(body.getWorldTransform().getBasis(), key);
+        const btMatrix3x3& basis = body.getWorldTransform().getBasis();
         const btVector3& w = body.getAngularVelocity();
         const btVector3& inertia = body.getInvInertiaDiagLocal();
-        key[9] = w.x();
-        key[10] = w.y();
-        key[11] = w.z();
-        key[12] = inertia.x();
-        key[13] = inertia.y();
-        key[14] = inertia.z();
-        key[15] = step;
-        if (const btVector3* impulse = m.find(key)) return *impulse;
+        const btScalar rest[7] = {w.x(), w.y(), w.z(), inertia.x(), inertia.y(), inertia.z(), step};
+        if (const btVector3* impulse = m.findBasisAnd(basis, rest)) return *impulse;
+        btScalar key[16];
+        putBasis(basis, key);
+        std::memcpy(key + 9, rest, sizeof rest);
         return m.keep(key, body.computeGyroscopicImpulseImplicit_Body(step));
     }
 

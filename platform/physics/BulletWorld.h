@@ -105,6 +105,10 @@ public:
         btDiscreteDynamicsWorld::removeRigidBody(b);
     }
 
+    // A dense index of a body that was dynamic when it came in, taken by
+    // another such body after it leaves; -1 for every other object.
+    static int slotOf(const btCollisionObject& o) { return o.getUserIndex3(); }
+
     // Bullet's hand-over of each awake body's pose to its motion state, with
     // the integration through the body's memo.
     void synchronizeMotionStates() override {
@@ -220,14 +224,15 @@ protected:
         }
     }
 
-    // Bullet's damping and predicted pose, the integration through the memo.
+    // Bullet's damping and predicted pose, both through the body's memos.
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* b = m_nonStaticRigidBodies[i];
             if (b->isStaticOrKinematicObject()) continue;
-            b->applyDamping(timeStep);
-            memosOf(*b).step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
-                                       b->getInterpolationWorldTransform());
+            Memos& m = memosOf(*b);
+            damp(*b, m, timeStep);
+            m.step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
+                             b->getInterpolationWorldTransform());
         }
     }
 
@@ -267,9 +272,10 @@ protected:
             }
             b->setHitFraction(1);
             if (!b->isActive() || b->isStaticOrKinematicObject()) continue;
-            memosOf(*b).step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
-                                       predicted);
-            b->proceedToTransform(predicted);
+            Memos& m = memosOf(*b);
+            m.step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
+                             predicted);
+            proceedTo(*b, m, predicted);
         }
     }
 
@@ -283,7 +289,25 @@ private:
     struct Memos {
         IntegrationMemo step;      // over the step's time
         IntegrationMemo handOver;  // the motion state's pose
+        DampingMemo damping;
+        InertiaMemo inertia;
+        bool memoDamping = false;  // DampingMemo::suits(body)
     };
+    static void damp(btRigidBody& b, Memos& m, btScalar timeStep) {
+        if (m.memoDamping)
+            m.damping.apply(b, timeStep);
+        else
+            b.applyDamping(timeStep);
+    }
+    // btRigidBody::proceedToTransform for an awake dynamic body, its inertia
+    // through the memo (fields written in place, as Bullet writes them).
+    static void proceedTo(btRigidBody& b, Memos& m, const btTransform& t) {
+        b.getInterpolationWorldTransform() = t;
+        const_cast<btVector3&>(b.getInterpolationLinearVelocity()) = b.getLinearVelocity();
+        const_cast<btVector3&>(b.getInterpolationAngularVelocity()) = b.getAngularVelocity();
+        b.getWorldTransform() = t;
+        m.inertia.update(b);
+    }
     void giveMemos(btRigidBody& b) {
         b.setUserIndex3(-1);
         if (b.isStaticOrKinematicObject()) return;
@@ -296,6 +320,7 @@ private:
             slot = static_cast<int>(memos_.size());
             memos_.emplace_back();
         }
+        memos_[static_cast<size_t>(slot)].memoDamping = DampingMemo::suits(b);
         b.setUserIndex3(slot);
     }
     void takeMemos(btRigidBody& b) {

@@ -74,6 +74,13 @@ float thickness(const btCollisionShape& s) {
     return std::min({e.x(), e.y(), e.z()});
 }
 
+// A sweeping body's thickness, worked out the first time it is asked (a
+// body's shape stays as it was built), so a step reads the shape of none.
+float thicknessOf(Host& h) {
+    if (h.thickness < 0) h.thickness = thickness(*h.object->getCollisionShape());
+    return h.thickness;
+}
+
 bool within(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
     return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
            hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
@@ -113,23 +120,39 @@ void PhysicsWorld::noteShapeThickness(float metres) {
     if (metres > 0) thinnestShape_ = std::min(thinnestShape_, metres);
 }
 
+float PhysicsWorld::thicknessInStep(const btCollisionShape& shape) {
+    StepThickness& t = stepThickness_;
+    if (t.step != stepSerial_ || t.shape != &shape) {
+        t.step = stepSerial_;
+        t.shape = &shape;
+        t.metres = thickness(shape);
+    }
+    return t.metres;
+}
+
 void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     auto note = [this](const btCollisionObject& sweeper, btCollisionObject* other) {
-        auto* h = static_cast<Host*>(sweeper.getUserPointer());
-        if (h->sweepStep != stepSerial_) {
+        // A body without a slot (none is dynamic without one) notes nothing:
+        // should it sweep, it sweeps through the tree.
+        const int slot = DynamicsWorld::slotOf(sweeper);
+        if (slot < 0) return;
+        if (static_cast<size_t>(slot) >= sweepMarks_.size()) sweepMarks_.resize(static_cast<size_t>(slot) + 1);
+        SweepMark& mark = sweepMarks_[static_cast<size_t>(slot)];
+        if (mark.step != stepSerial_) {
             // A body whose speed will not carry it far enough to sweep notes
             // nothing (a volley of slow shells); should the step carry it that
-            // far after all, it sweeps through the tree.
-            h->sweepStep = stepSerial_;
+            // far after all, it sweeps through the tree. Its thickness comes
+            // from its shape (one for all the shells), not from its host.
+            mark.step = stepSerial_;
             const btScalar reach = (sweeper.getInterpolationWorldTransform().getOrigin() -
                                     sweeper.getWorldTransform().getOrigin()).length();
-            h->sweepHead = reach > thinnestShape_ + thickness(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
+            mark.head = reach > thinnestShape_ + thicknessInStep(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
         }
-        if (h->sweepHead == kNotNoted) return;
-        sweepCandidates_.push_back({other, h->sweepHead});
-        h->sweepHead = static_cast<uint32_t>(sweepCandidates_.size() - 1);
+        if (mark.head == kNotNoted) return;
+        sweepCandidates_.push_back({other, mark.head});
+        mark.head = static_cast<uint32_t>(sweepCandidates_.size() - 1);
     };
     if (o0->getUserIndex2() == kSweeper) note(*o0, o1);
     if (o1->getUserIndex2() == kSweeper) note(*o1, o0);
@@ -150,15 +173,20 @@ void PhysicsWorld::sweepFastTriggers() {
     if (!std::isfinite(thinnestShape_)) return;
     std::vector<SweepHits::Hit> hits;
     for (Host* h : movedBodies_) {
-        if (h->kind != Host::Kind::Body || h->colliders.empty()) continue;
-        auto* body = btRigidBody::upcast(h->object.get());
-        if (!body || !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+        // The two poses first: they were just handed over, and most bodies
+        // (all the slow ones) stop there.
         const btTransform& from = h->startPose;
         const btTransform& to = h->pose;
         const btScalar travel = (to.getOrigin() - from.getOrigin()).length();
         if (travel <= thinnestShape_) continue;
+        // The last test below, first for a body whose thickness is known: a
+        // step too short to sweep stops here, before the host's other fields.
+        if (h->thickness >= 0 && travel <= thinnestShape_ + h->thickness) continue;
+        if (h->kind != Host::Kind::Body || h->colliders.empty()) continue;
+        auto* body = btRigidBody::upcast(h->object.get());
+        if (!body || !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
+        if (travel <= thinnestShape_ + thicknessOf(*h)) continue;
         const btCollisionShape* root = body->getCollisionShape();
-        if (travel <= thinnestShape_ + thickness(*root)) continue;
 
         // A path that stayed inside the body's box in the broadphase and kept
         // its rotation (but for rounding; the box has Bullet's contact
@@ -166,7 +194,13 @@ void PhysicsWorld::sweepFastTriggers() {
         // A body with no pair noted in this step has none.
         btBroadphaseProxy* proxy = body->getBroadphaseHandle();
         const bool straight = std::abs(from.getRotation().dot(to.getRotation())) > 1 - kSameRotation;
-        const uint32_t first = h->sweepStep == stepSerial_ ? h->sweepHead : kNoCandidate;
+        const int slot = DynamicsWorld::slotOf(*body);
+        uint32_t first = kNotNoted;
+        if (slot >= 0) {
+            const SweepMark* mark =
+                static_cast<size_t>(slot) < sweepMarks_.size() ? &sweepMarks_[static_cast<size_t>(slot)] : nullptr;
+            first = mark && mark->step == stepSerial_ ? mark->head : kNoCandidate;
+        }
         // Each convex part of the body sweeps on its own, so a hit names the
         // body's collider that made it.
         // A part at the body's origin (a shell's one sphere) has no offset.

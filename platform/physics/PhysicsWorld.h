@@ -59,6 +59,9 @@ struct ShapeKey {
 // what the write-back reads next to it share one allocation.
 struct Host final : KinematicVelocity {
     enum class Kind : uint8_t { Static, Body, Follower, Character };
+    // A sweeping body's: its shape's smallest extent, once asked (the shape
+    // stays). Beside the poses, which the sweep's first test reads with it.
+    float thickness = -1;
     // Body: the pose between Bullet and us. Bullet calls setWorldTransform only
     // for dynamic bodies that moved in the step, which is what makes the
     // write-back per body that moved; for a kinematic body it reads the target
@@ -88,10 +91,6 @@ struct Host final : KinematicVelocity {
     uint32_t stagedIndex = 0;          // staged: its place in the world's staged list
     uint32_t stagedRecord = 0;         // staged: its record (what it was built from)
     std::vector<Host*> followers;      // Body
-    // A sweeping body's broadphase pairs in the step numbered sweepStep: the
-    // first of its entries in the world's candidate list (see ContinuousTriggers.cpp).
-    uint32_t sweepStep = 0;
-    uint32_t sweepHead = 0;
 
     void getWorldTransform(btTransform& t) const override { t = pose; }
     // A kinematic body is never handed a pose by Bullet, so startPose is free
@@ -327,8 +326,26 @@ private:
         uint32_t next;  // the sweeper's previous entry, or kNoCandidate
     };
     static constexpr uint32_t kNoCandidate = ~0u;
-    static constexpr uint32_t kNotNoted = ~0u - 1;  // Host::sweepHead of a body too slow to note its pairs
-    std::vector<SweepCandidate> sweepCandidates_;  // this step's, by sweeper (Host::sweepHead)
+    static constexpr uint32_t kNotNoted = ~0u - 1;  // SweepMark::head of a body too slow to note its pairs
+    std::vector<SweepCandidate> sweepCandidates_;  // this step's, by sweeper (SweepMark::head)
+    // A sweeping body's broadphase pairs in the step numbered `step`: the first
+    // of its entries in the candidate list. Kept by the body's slot in the
+    // dynamics world (DynamicsWorld::slotOf), a dense array the narrow phase
+    // reads in the cache instead of each round's host.
+    struct SweepMark {
+        uint32_t step = 0;
+        uint32_t head = 0;
+    };
+    std::vector<SweepMark> sweepMarks_;
+    // The thickness of the shape last asked about in this step (a volley's
+    // shells share one): no shape is freed during a step, so the pointer
+    // names the same shape until the step ends.
+    struct StepThickness {
+        uint32_t step = 0;
+        const btCollisionShape* shape = nullptr;
+        float metres = 0;
+    } stepThickness_;
+    float thicknessInStep(const btCollisionShape& shape);
     uint32_t stepSerial_ = 0;                      // physics steps so far
     float thinnestShape_ = std::numeric_limits<float>::infinity();
 

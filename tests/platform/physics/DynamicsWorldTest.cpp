@@ -3,8 +3,9 @@
 // with Bullet's own world (refreshing every object Bullet's way, skipping only
 // what refreshes its own bounds), the two must agree to the bit: poses,
 // velocities, sleep, islands, and the broadphase pairs and contacts in order.
-// The game's world integrates poses and converts bodies for its solver through
-// memos; the scene flies rounds, spinning and straight, for them to be used.
+// The game's world integrates poses, damps velocities, works out inertia and
+// converts bodies for its solver through memos; the scene flies rounds,
+// spinning and straight, damped or not, for them to be used.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,10 +69,12 @@ struct Setup {
             }
     }
 
-    btRigidBody& dynamic(btCollisionShape& s, const btVector3& at) {
+    btRigidBody& dynamic(btCollisionShape& s, const btVector3& at, bool additionalDamping = false) {
         btVector3 inertia;
         s.calculateLocalInertia(1, inertia);
-        auto b = std::make_unique<btRigidBody>(1, nullptr, &s, inertia);
+        btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, &s, inertia);
+        ci.m_additionalDamping = additionalDamping;
+        auto b = std::make_unique<btRigidBody>(ci);
         b->setWorldTransform(btTransform(btQuaternion(0.1f, 0.2f, 0.05f), at));
         world.addRigidBody(b.get(), kMovingGroup, kAllGroups);
         objects.push_back(std::move(b));
@@ -146,6 +149,10 @@ std::vector<float> snapshot(Setup<World>& s) {
             put(b->getLinearVelocity());
             put(b->getAngularVelocity());
             put(b->getInterpolationWorldTransform().getOrigin());
+            for (int r = 0; r < 3; ++r) put(b->getInterpolationWorldTransform().getBasis()[r]);
+            put(b->getInterpolationLinearVelocity());
+            put(b->getInterpolationAngularVelocity());
+            for (int r = 0; r < 3; ++r) put(b->getInvInertiaTensorWorld()[r]);
         }
         if (auto* h = o->getBroadphaseHandle()) {
             put(h->m_aabbMin);
@@ -209,6 +216,12 @@ struct Play {
             rounds.push_back(&s.round({-2.5f + static_cast<float>(i), 0.8f, -10}, {0, 0, 15}, spin));
         }
         rounds.push_back(&s.round({4, 2, 2}, {0, 0, 0.01f}, {0, 0, 0}));
+        // Damped bodies: a round slowed by drag, a box with Bullet's
+        // additional damping (damped by Bullet's own code), both tumbling.
+        rounds[4]->setDamping(0.3f, 0.2f);
+        auto& extra = s.dynamic(s.box, {-5, 4, 3}, true);
+        extra.setDamping(0.1f, 0.4f);
+        extra.setAngularVelocity({1, 3, -2});
         auto& thrown = s.dynamic(s.ball, {6, 5, 0});
         thrown.setCcdMotionThreshold(0.05f);
         thrown.setCcdSweptSphereRadius(0.2f);
