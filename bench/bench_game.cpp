@@ -35,6 +35,13 @@
 #include <vector>
 
 #include <BulletDynamics/Dynamics/btDynamicsWorld.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) ((void)(name))
+#endif
 
 #include "app/Launch.h"
 #include "app/bot/NavMesh.h"
@@ -92,6 +99,16 @@ const bool kTrace = std::getenv("TRIFORM_BENCH_TRACE") != nullptr;
 const double kTraceSeconds = 1e-6 * envNumber("TRIFORM_BENCH_TRACE_US", 0, 1e9, 1000);
 // TRIFORM_BENCH_PAIRS=N: Bullet's contact pairs every N frames (0: never).
 const int kPairsEvery = static_cast<int>(envNumber("TRIFORM_BENCH_PAIRS", 0, 1e6, 0));
+// TRIFORM_BENCH_CALLGRIND=1: under `valgrind --tool=callgrind --collect-atstart=no`,
+// BM_CompletePattern collects its frames after the resume only and dumps three
+// of them apart: the completing frame ("completing"), the first three after
+// the resume ("ordinary") and the same frame as the completing one in the run
+// without the completion ("without").
+const bool kCallgrindFrames = std::getenv("TRIFORM_BENCH_CALLGRIND") != nullptr;
+// TRIFORM_BENCH_CALLGRIND_FRAME=N: with the same valgrind options,
+// BM_LevelSimulation collects frame N of each level's minute alone and dumps it
+// ("level frame"), the bot's work in it included.
+const int kCallgrindFrame = static_cast<int>(envNumber("TRIFORM_BENCH_CALLGRIND_FRAME", -1, 1e6, -1));
 
 fs::path contentDir() { return fs::path(TRIFORM_SOURCE_DIR) / "content"; }
 int buildIndexOfLevel(int level) { return level + 1; }  // 0 the intro, 1 the menu
@@ -279,11 +296,19 @@ PlayStats playFirstMinute(BotGame& g) {
     stamp("window from");
     for (int f = 0; f < 10 * kMinuteFrames && g.inLevel() && g.engine->time().time - start < 60; ++f) {
         const double bot0 = BotClock::seconds, botThread0 = BotClock::threadSeconds;
+        if (f == kCallgrindFrame) {
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_TOGGLE_COLLECT;
+        }
         const double c0 = threadSeconds();
         const auto t0 = Clock::now();
         g.engine->runFrame(kFrame);
         const double w = secondsSince(t0);
         const double c = threadSeconds() - c0;
+        if (f == kCallgrindFrame) {
+            CALLGRIND_TOGGLE_COLLECT;
+            CALLGRIND_DUMP_STATS_AT("level frame");
+        }
         const double bot = BotClock::seconds - bot0;
         const double t = w - bot;  // the game's own frame
         s.bot += bot;
@@ -478,8 +503,24 @@ CompletionRun runCompletion(bool matching, size_t frameCount) {
     const scenes::CompletionRow row = scenes::CompletionTable[0];
     CompletionRun r;
     resetGameState();
+    // A preference file, as the game has: the completion raises the open
+    // level, and its frame hands the change to the file's writer.
+    // TRIFORM_BENCH_PREFS_IN_MEMORY=1 keeps them in memory.
+    struct TempDir {
+        fs::path path;
+        TempDir() {
+            std::string t = (fs::temp_directory_path() / "triform-bench-XXXXXX").string();
+            if (!mkdtemp(t.data())) std::abort();
+            path = t;
+        }
+        ~TempDir() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } prefs;  // outlives the engine, which writes on its way out
     EngineConfig cfg;
     cfg.randomSeed = 1;
+    if (!std::getenv("TRIFORM_BENCH_PREFS_IN_MEMORY")) cfg.prefsDirectory = prefs.path;
     Engine engine(cfg);
     if (!engine.loadBuildList(contentDir() / "build.json") || !engine.loadSceneNow(buildIndexOfLevel(kLevel))) std::abort();
     engine.setTimeScale(1);
@@ -499,9 +540,19 @@ CompletionRun runCompletion(bool matching, size_t frameCount) {
     if (!panel) std::abort();
     r.frames.reserve(frameCount);
     for (size_t f = 0; f < frameCount; ++f) {
+        if (kCallgrindFrames) {
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_TOGGLE_COLLECT;
+        }
         const auto t0 = Clock::now();
         engine.runFrame(kFrame);
         r.frames.push_back(secondsSince(t0));
+        if (kCallgrindFrames) {
+            CALLGRIND_TOGGLE_COLLECT;
+            if (matching && panel->activeInHierarchy()) CALLGRIND_DUMP_STATS_AT("completing");
+            else if (matching && f < 3) CALLGRIND_DUMP_STATS_AT("ordinary");
+            else if (f + 1 == frameCount) CALLGRIND_DUMP_STATS_AT("without");
+        }
         if (panel->activeInHierarchy()) {
             r.completed = true;
             break;

@@ -29,6 +29,7 @@ Preferences::Preferences(std::filesystem::path directory) : dir_(std::move(direc
         diagnostic("preferences in " + dir_.string() + " cannot be read (" + e.what() + "); starting from defaults");
         values_.clear();
     }
+    if (!dir_.empty()) writer_.start();  // after load(): the lock is the game thread's until the first hand-over
 }
 
 Preferences::~Preferences() { flush(); }  // the writer's thread is joined after

@@ -4,10 +4,12 @@
 // caller's default.
 //
 // Reads and sets never touch the disk: the values live in memory, and a
-// writer thread of the store's own (PrefsWriter) puts them in the file. Writes
-// are coalesced: setting a key to the value it already holds writes nothing;
-// what a frame changed is handed to the writer once by endFrame(), and copies
-// handed over while the writer is busy become one write of the newest values.
+// writer thread of the store's own (PrefsWriter, started with the store, so
+// the frame of a session's first change does not make a thread) puts them in
+// the file. Writes are coalesced: setting a key to the value it already holds
+// writes nothing; what a frame changed is handed to the writer once by
+// endFrame(), and copies handed over while the writer is busy become one write
+// of the newest values.
 // writeSoon() hands over at once (a scene switch); flush() hands over and
 // waits until the file is written or the write failed (exit, quit). What was
 // handed over is written before the store is gone, the destructor included.

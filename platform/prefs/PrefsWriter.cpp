@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -37,6 +39,15 @@ PrefsWriter::~PrefsWriter() {
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();  // the writer first writes what is still handed over
     if (lockFd_ >= 0) ::close(lockFd_);      // releases the lock
+}
+
+void PrefsWriter::start() noexcept {
+    if (thread_.joinable()) return;
+    try {
+        thread_ = std::thread(&PrefsWriter::run, this);
+    } catch (const std::system_error&) {
+        // No thread now: submit() tries again, and writes itself if it must.
+    }
 }
 
 void PrefsWriter::submit(const PrefMap& values, std::uint64_t version) {
@@ -96,6 +107,14 @@ void PrefsWriter::wait() {
 }
 
 void PrefsWriter::run() {
+#ifdef SCHED_BATCH
+    // A batch thread never takes the processor from the game's thread when it
+    // is woken: the frame that hands over a copy goes on, and the write runs
+    // on a processor with room or once the frame is done. The write's timing
+    // is the only thing that changes; a system that refuses keeps the default.
+    const sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#endif
     Entries working;
     std::unique_lock lk(mutex_);
     for (;;) {

@@ -46,10 +46,16 @@ public:
     PrefsWriter(const PrefsWriter&) = delete;
     PrefsWriter& operator=(const PrefsWriter&) = delete;
 
+    // Starts the writer's thread now (the store does when it is made), so
+    // that no frame pays for a thread's creation: the first change of a
+    // session is often made in a frame the player watches (a level completed).
+    // Does nothing when the thread runs; a system that gives no thread leaves
+    // it to submit(), which then writes on the caller's thread.
+    void start() noexcept;
     // The game thread's only waits are for this mutex, which the writer holds
     // just long enough to take a copy or leave a result, never while it writes.
     // `version` grows with every change; a copy replaces an older one not yet
-    // taken. The first call starts the thread.
+    // taken. The first call starts the thread if start() did not.
     void submit(const PrefMap& values, std::uint64_t version);
     Outcome poll();
     // Blocks until every copy handed over has been tried.

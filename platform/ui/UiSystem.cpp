@@ -33,12 +33,21 @@ bool carriesEventReceiver(const GameObject& o) {
 UiSystem& UiSystem::of(const Engine& engine) { return *engine.subsystem<UiSystem>(); }
 
 void UiSystem::widgetLive(Widget& w) {
-    widgets_.add(w);
+    if (w.liveSlot_ < widgets_.size() && widgets_[w.liveSlot_].get() == &w) return;  // already in
+    w.liveSlot_ = widgets_.size();
+    widgets_.emplace_back(&w);
     sceneOrderStale_ = true;
 }
 
 void UiSystem::widgetGone(Widget& w) {
-    widgets_.remove(w);
+    const size_t i = w.liveSlot_;
+    w.liveSlot_ = Widget::kNotListed;
+    if (i >= widgets_.size() || widgets_[i].get() != &w) return;  // not in
+    if (i + 1 != widgets_.size()) {
+        widgets_[i] = widgets_.back();
+        if (Widget* moved = widgets_[i].get()) moved->liveSlot_ = i;
+    }
+    widgets_.pop_back();
     sceneOrderStale_ = true;
 }
 
@@ -59,7 +68,11 @@ void UiSystem::refreshSceneOrder() const {
     std::vector<Placed> placed;
     std::vector<size_t> keys;
     std::vector<const GameObject*> roots;
-    widgets_.forEach([&](Widget& w) {
+    // A widget destroyed without leaving (it never does) drops out here.
+    std::erase_if(widgets_, [](const Ref<Widget>& r) { return !r.get(); });
+    for (size_t i = 0; i < widgets_.size(); ++i) widgets_[i]->liveSlot_ = i;
+    for (const Ref<Widget>& live : widgets_) {
+        Widget& w = *live.get();
         Placed p{keys.size(), 0, &w};
         const GameObject* o = &w.gameObject();
         const auto& comps = o->components();
@@ -73,7 +86,7 @@ void UiSystem::refreshSceneOrder() const {
         keys.push_back(0);  // the root's place, below
         p.size = keys.size() - p.first;
         placed.push_back(p);
-    });
+    }
     std::vector<std::pair<const GameObject*, size_t>> rootPlace;
     for (const GameObject* r : roots) rootPlace.emplace_back(r, 0);
     std::sort(rootPlace.begin(), rootPlace.end());

@@ -25,7 +25,6 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/LiveSet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Widgets.h"
 
@@ -100,7 +99,12 @@ private:
     void refreshSceneOrder() const;
 
     Engine& engine_;
-    mutable LiveSet<Widget> widgets_;
+    // The live widgets in no particular order (a widget that leaves swaps
+    // with the last; the scene order is worked out from the scene), each
+    // knowing its place (Widget::liveSlot_). A destroyed widget leaves
+    // through onDisable; the checked references keep one that did not from
+    // being read.
+    mutable std::vector<Ref<Widget>> widgets_;
     mutable std::vector<Ref<Widget>> sceneOrder_;
     mutable bool sceneOrderStale_ = true;
     mutable uint64_t reparentsSeen_ = 0;

@@ -207,6 +207,11 @@ private:
     mutable Nearest<Canvas> canvas_;
     mutable Nearest<WidgetGroup> group_;
     Color color_ = colors::white;
+    // Its place in its UiSystem's live list while live: going live and
+    // leaving cost a store, no lookup or allocation of an index's own.
+    friend class UiSystem;
+    static constexpr size_t kNotListed = ~size_t{0};
+    size_t liveSlot_ = kNotListed;
 };
 
 // An image; its fill amount (a health or charge bar) is clamped to 0..1 on

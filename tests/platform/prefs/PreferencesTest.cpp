@@ -102,6 +102,30 @@ TEST(Preferences, ValuesHandedOverAndTheStoreDestroyedAreOnDisk) {
     }
 }
 
+// The writer's thread is made with the store, not by the frame of the first
+// change (a level completed): that frame only hands a copy over. A store kept
+// in memory makes none.
+TEST(Preferences, TheWriterThreadIsMadeWithTheStoreNotAtTheFirstChange) {
+    const auto threads = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] auto& t : fs::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    const size_t before = threads();
+    {
+        Preferences memory{fs::path()};
+        EXPECT_EQ(threads(), before);
+    }
+    Preferences p(freshDir("thread"));
+    const size_t made = threads();
+    EXPECT_EQ(made, before + 1);
+    p.setInt("Level", 2);
+    p.endFrame();
+    EXPECT_EQ(threads(), made);
+    p.flush();
+    EXPECT_EQ(p.writeCount(), 1);
+}
+
 TEST(Preferences, CorruptFileIsSetAsideReportedAndDefaultsUsed) {
     const fs::path dir = freshDir("corrupt");
     fs::create_directories(dir);
