@@ -138,9 +138,9 @@ bool plainFrame(const glm::quat& r, const glm::vec3& s) {
 inline bool keepsOffset(const glm::vec3& d) {
     auto plain = [](float v) {
         const uint32_t b = std::bit_cast<uint32_t>(v);
-        return (b & 0x7f800000u) != 0x7f800000u && b != 0x80000000u;
+        return unsigned((b & 0x7f800000u) != 0x7f800000u) & unsigned(b != 0x80000000u);
     };
-    return plain(d.x) & plain(d.y) & plain(d.z);
+    return (plain(d.x) & plain(d.y) & plain(d.z)) != 0;
 }
 
 }  // namespace
