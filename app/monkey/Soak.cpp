@@ -40,6 +40,7 @@ namespace tri::app {
 namespace {
 
 constexpr double kWarmUpSeconds = 60;     // the first minute of the level is not held to the rule
+constexpr double kLoadSettled = 0.5;      // game seconds after a load before its reading: staged colliders handed over
 constexpr double kSampleEvery = 5;        // game seconds between readings while the level plays
 constexpr double kGrowthAllowed = 0.01;   // 1 %
 constexpr size_t kHeapAllowance = kSoakHeapAllowance;
@@ -199,6 +200,7 @@ SoakResult runSoak(const SoakOptions& o, std::ostream& out) {
     double firstLoad = -1;      // game time of the level's first load
     double nextSample = 0;
     double lastSinceLoad = 0;
+    bool loadPending = false;
     int lastScene = engine.sceneIndex();
     long long f = 0;
     long long still = 0;  // frames in a row with no game time
@@ -216,7 +218,9 @@ SoakResult runSoak(const SoakOptions& o, std::ostream& out) {
                 nextSample = 0;
             }
             const double since = t.time - firstLoad;
-            if (loaded && res.loads.size() < res.loads.capacity()) {
+            if (loaded) loadPending = true;
+            if (loadPending && t.timeSinceLevelLoad >= kLoadSettled && res.loads.size() < res.loads.capacity()) {
+                loadPending = false;
                 res.loads.push_back(reading(engine, since));
                 if (o.readings) out << "  load at " << at(since) << ": " << res.loads.back().objects << " objects, heap " << res.loads.back().heapBytes << " bytes\n";
             }
