@@ -100,10 +100,11 @@ const double kTraceSeconds = 1e-6 * envNumber("TRIFORM_BENCH_TRACE_US", 0, 1e9, 
 // TRIFORM_BENCH_PAIRS=N: Bullet's contact pairs every N frames (0: never).
 const int kPairsEvery = static_cast<int>(envNumber("TRIFORM_BENCH_PAIRS", 0, 1e6, 0));
 // TRIFORM_BENCH_CALLGRIND=1: under `valgrind --tool=callgrind --collect-atstart=no`,
-// BM_CompletePattern collects its frames after the resume only and dumps three
-// of them apart: the completing frame ("completing"), the first three after
-// the resume ("ordinary") and the same frame as the completing one in the run
-// without the completion ("without").
+// BM_CompletePattern collects its frames after the resume only and dumps four
+// kinds of them apart: the completing frame ("completing"), the first three after
+// the resume ("ordinary"), the same frame as the completing one in the run
+// without the completion ("without") and the completing frame with the
+// preferences in memory ("completing in memory").
 const bool kCallgrindFrames = std::getenv("TRIFORM_BENCH_CALLGRIND") != nullptr;
 // TRIFORM_BENCH_CALLGRIND_FRAME=N: with the same valgrind options,
 // BM_LevelSimulation collects frame N of each level's minute alone and dumps it
@@ -498,7 +499,7 @@ struct CompletionRun {
     double heapGrowth = 0, objectGrowth = 0;
 };
 
-CompletionRun runCompletion(bool matching, size_t frameCount) {
+CompletionRun runCompletion(bool matching, size_t frameCount, bool prefsFile = true) {
     constexpr int kLevel = 1;
     const scenes::CompletionRow row = scenes::CompletionTable[0];
     CompletionRun r;
@@ -520,7 +521,7 @@ CompletionRun runCompletion(bool matching, size_t frameCount) {
     } prefs;  // outlives the engine, which writes on its way out
     EngineConfig cfg;
     cfg.randomSeed = 1;
-    if (!std::getenv("TRIFORM_BENCH_PREFS_IN_MEMORY")) cfg.prefsDirectory = prefs.path;
+    if (prefsFile && !std::getenv("TRIFORM_BENCH_PREFS_IN_MEMORY")) cfg.prefsDirectory = prefs.path;
     Engine engine(cfg);
     if (!engine.loadBuildList(contentDir() / "build.json") || !engine.loadSceneNow(buildIndexOfLevel(kLevel))) std::abort();
     engine.setTimeScale(1);
@@ -549,8 +550,8 @@ CompletionRun runCompletion(bool matching, size_t frameCount) {
         r.frames.push_back(secondsSince(t0));
         if (kCallgrindFrames) {
             CALLGRIND_TOGGLE_COLLECT;
-            if (matching && panel->activeInHierarchy()) CALLGRIND_DUMP_STATS_AT("completing");
-            else if (matching && f < 3) CALLGRIND_DUMP_STATS_AT("ordinary");
+            if (matching && panel->activeInHierarchy()) CALLGRIND_DUMP_STATS_AT(prefsFile ? "completing" : "completing in memory");
+            else if (matching && prefsFile && f < 3) CALLGRIND_DUMP_STATS_AT("ordinary");
             else if (f + 1 == frameCount) CALLGRIND_DUMP_STATS_AT("without");
         }
         if (panel->activeInHierarchy()) {
@@ -563,16 +564,23 @@ CompletionRun runCompletion(bool matching, size_t frameCount) {
 
 // The frame that completes the level against the median of the ordinary frames
 // that ran before it (the goal), and against the same frame of the same level
-// without the completion: what the completion itself adds to its frame.
+// without the completion: what the completion itself adds to its frame. A third
+// run completes with the preferences in memory: the difference is what handing
+// the change to the file's writer costs the frame (mostly the writer's wake-up,
+// see docs/architecture.md "The preference writer").
 void BM_CompletePattern(benchmark::State& st) {
     constexpr size_t kMaxFrames = 10 * 60;
     double ratio = 0, heapGrowth = 0, objectGrowth = 0, completing = 0, ordinary = 0, same = 0, sameRatio = 0;
+    double inMemory = 0;
     for (auto _ : st) {
         st.PauseTiming();
         const CompletionRun with = runCompletion(true, kMaxFrames);
         if (!with.completed) std::abort();  // never completed
         const CompletionRun without = runCompletion(false, with.frames.size());
         if (without.completed || without.frames.size() != with.frames.size()) std::abort();
+        const CompletionRun memory = runCompletion(true, kMaxFrames, false);
+        if (!memory.completed || memory.frames.size() != with.frames.size()) std::abort();
+        inMemory += memory.frames.back();
         heapGrowth = std::max(heapGrowth, with.heapGrowth);
         objectGrowth = std::max(objectGrowth, with.objectGrowth);
         const double done = with.frames.back();
@@ -594,6 +602,8 @@ void BM_CompletePattern(benchmark::State& st) {
     // always one that spawns a bullet as well.
     st.counters["same_frame_without_us"] = 1e6 * same / n;
     st.counters["completing_over_same_frame"] = sameRatio / n;
+    st.counters["completing_in_memory_us"] = 1e6 * inMemory / n;
+    st.counters["prefs_handover_us"] = 1e6 * (completing - inMemory) / n;
     st.counters["heap_after_pause_ratio"] = heapGrowth;
     st.counters["objects_after_pause_ratio"] = objectGrowth;
 }

@@ -85,7 +85,7 @@ REPORTED = [f"BM_LevelSimulation/{l}/iterations:3/manual_time[{c}]" for l in LEV
 REPORTED += [f"BM_SceneLoad/{l}/iterations:10/manual_time" for l in LEVELS]
 REPORTED += [f"BM_Crowd/{n}/min_time:0.500/manual_time[bullet_share]" for n in (100, 1000, 10000)]
 REPORTED += ["BM_DemoPeakMemory/iterations:1[exit_code]"]
-REPORTED += [f"BM_CompletePattern/iterations:3/manual_time[{c}]" for c in ("completing_over_same_frame", "same_frame_without_us")]
+REPORTED += [f"BM_CompletePattern/iterations:3/manual_time[{c}]" for c in ("completing_over_same_frame", "same_frame_without_us", "completing_in_memory_us", "prefs_handover_us")]
 REPORTED += [f"BM_LevelMemory/{l}/iterations:1[loads_read]" for l in LEVELS]
 
 
