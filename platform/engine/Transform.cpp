@@ -115,12 +115,6 @@ glm::mat4 Transform::localToWorld() const {
     return m;
 }
 
-glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
-    glm::vec3 q = p;
-    for (const Transform* t = this; t; t = t->parent_) q = t->localPos_ + t->localRot_ * (t->localScale_ * q);
-    return q;
-}
-
 namespace {
 
 // A local frame that neither turns nor scales (most children: a marker above
@@ -131,10 +125,10 @@ bool plainFrame(const glm::quat& r, const glm::vec3& s) {
 
 // Whether an offset comes through such a frame's full step unchanged: the
 // rotation adds a zero to each coordinate (its vector part is zero, and so is
-// every product with it) and the scale divides by one, which leaves every
-// finite value as it is but a negative zero, which may come out positive.
-// Told from the bits (exponent not all ones, not the sign alone), without a
-// branch: it is asked on every such frame of every inverse point.
+// every product with it) and the scale multiplies or divides by one, which
+// leaves every finite value as it is but a negative zero, which may come out
+// positive. Told from the bits (exponent not all ones, not the sign alone),
+// without a branch: it is asked on every such frame of every point through it.
 inline bool keepsOffset(const glm::vec3& d) {
     auto plain = [](float v) {
         const uint32_t b = std::bit_cast<uint32_t>(v);
@@ -143,24 +137,41 @@ inline bool keepsOffset(const glm::vec3& d) {
     return (plain(d.x) & plain(d.y) & plain(d.z)) != 0;
 }
 
+// Out of one transform's frame into its parent's: scale, rotate, move. Through
+// a plain frame the scale by one and the rotation that adds zeros leave such an
+// offset as it is, so only the move is made, to the same bits (a pedestrian or
+// a car under its prefab's root, a gun on its post: their every world position).
+inline glm::vec3 outOfLocal(const glm::vec3& pos, const glm::quat& rot, const glm::vec3& scale, const glm::vec3& q) {
+    if (plainFrame(rot, scale) && keepsOffset(q)) return pos + q;
+    return pos + rot * (scale * q);
+}
+
+// Into one transform's frame from its parent's; through a plain frame without
+// its rotation and division, to the same bits.
+inline glm::vec3 intoLocal(const glm::vec3& pos, const glm::quat& rot, const glm::vec3& scale, const glm::vec3& q) {
+    const glm::vec3 d = q - pos;
+    if (plainFrame(rot, scale) && keepsOffset(d)) return d;
+    return (glm::inverse(rot) * d) / scale;
+}
+
 }  // namespace
 
+glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
+    glm::vec3 q = p;
+    for (const Transform* t = this; t; t = t->parent_) q = outOfLocal(t->localPos_, t->localRot_, t->localScale_, q);
+    return q;
+}
+
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
-    // Into one transform's frame from its parent's; through a plain frame
-    // without its rotation and division, to the same bits.
-    auto intoLocal = [](const Transform& t, const glm::vec3& q) {
-        const glm::vec3 d = q - t.localPos_;
-        if (plainFrame(t.localRot_, t.localScale_) && keepsOffset(d)) return d;
-        return (glm::inverse(t.localRot_) * d) / t.localScale_;
-    };
+    auto into = [](const Transform& t, const glm::vec3& q) { return intoLocal(t.localPos_, t.localRot_, t.localScale_, q); };
     // A root, or an object under one (a marker's parent, a pedestrian in its
     // prefab): the chain's steps written out, without gathering it.
     const Transform* par = parent_;
-    if (!par) return intoLocal(*this, p);
-    if (!par->parent_) return intoLocal(*this, intoLocal(*par, p));
+    if (!par) return into(*this, p);
+    if (!par->parent_) return into(*this, into(*par, p));
     Chain c(*this);
     glm::vec3 q = c.rest ? c.rest->inverseTransformPoint(p) : p;
-    for (int i = c.n - 1; i >= 0; --i) q = intoLocal(*c.link[i], q);
+    for (int i = c.n - 1; i >= 0; --i) q = into(*c.link[i], q);
     return q;
 }
 
@@ -237,7 +248,7 @@ void Transform::translate(const glm::vec3& d, Space space) {
     glm::vec3 p = localPos_;  // to the world, through the parents, nearest first
     for (int i = 1; i < c.n; ++i) {
         const Transform& t = *c.link[i];
-        p = t.localPos_ + t.localRot_ * (t.localScale_ * p);
+        p = outOfLocal(t.localPos_, t.localRot_, t.localScale_, p);
     }
     if (space == Space::Self) {
         glm::quat r = c.link[c.n - 1]->localRot_;  // the world rotation, from the root down
@@ -248,7 +259,7 @@ void Transform::translate(const glm::vec3& d, Space space) {
     }
     for (int i = c.n - 1; i >= 1; --i) {  // back into the parent's frame, from the root down
         const Transform& t = *c.link[i];
-        p = (glm::inverse(t.localRot_) * (p - t.localPos_)) / t.localScale_;
+        p = intoLocal(t.localPos_, t.localRot_, t.localScale_, p);
     }
     setLocalPosition(p);
 }
