@@ -33,6 +33,12 @@ inline void prefetchTransform(const Transform& t) {
     __builtin_prefetch(&t);
     __builtin_prefetch(reinterpret_cast<const char*>(&t) + sizeof(Transform) - 1);
 }
+// An object's head (its engine and parent links, read by every script that
+// asks for the frame time) and its transform.
+inline void prefetchObject(const GameObject& o) {
+    __builtin_prefetch(&o);
+    prefetchTransform(o.transform());
+}
 }  // namespace
 
 // ---- the frame ------------------------------------------------------------------------
@@ -151,7 +157,7 @@ void Engine::dispatch(FrameHook hook, const char* name, Fn&& fn) {
                 for (; i < n; ++i) {
                     if (i + kDispatchScriptAhead < n) __builtin_prefetch(calls[i + kDispatchScriptAhead]);
                     if (i + kDispatchObjectAhead < n)
-                        if (const GameObject* o = calls[i + kDispatchObjectAhead]->object_) prefetchTransform(o->transform());
+                        if (const GameObject* o = calls[i + kDispatchObjectAhead]->object_) prefetchObject(*o);
                     if (i + kDispatchParentAhead < n)
                         if (const GameObject* o = calls[i + kDispatchParentAhead]->object_)
                             if (const GameObject* p = o->parent_) prefetchTransform(p->transform());

@@ -118,9 +118,14 @@ glm::mat4 Transform::localToWorld() const {
 namespace {
 
 // A local frame that neither turns nor scales (most children: a marker above
-// its body, a part on its car).
-bool plainFrame(const glm::quat& r, const glm::vec3& s) {
-    return r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && s.x == 1 && s.y == 1 && s.z == 1;
+// its body, a part on its car; a prefab's root). Told from the bits, without a
+// branch per value: the same test as comparing each to 1 or to 0 (either
+// zero), at a fraction of the instructions, asked on every link of every point.
+inline bool plainFrame(const glm::quat& r, const glm::vec3& s) {
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    constexpr uint32_t kOne = 0x3f800000u, kMagnitude = 0x7fffffffu;
+    return ((((bits(r.x) | bits(r.y) | bits(r.z)) & kMagnitude) | (bits(r.w) ^ kOne) | (bits(s.x) ^ kOne) |
+             (bits(s.y) ^ kOne) | (bits(s.z) ^ kOne)) == 0);
 }
 
 // Whether an offset comes through such a frame's full step unchanged: the
