@@ -115,25 +115,26 @@ glm::mat4 Transform::localToWorld() const {
     return m;
 }
 
+glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
+    glm::vec3 q = p;
+    for (const Transform* t = this; t; t = t->parent_) q = t->localPos_ + t->localRot_ * (t->localScale_ * q);
+    return q;
+}
+
 namespace {
 
 // A local frame that neither turns nor scales (most children: a marker above
-// its body, a part on its car; a prefab's root). Told from the bits, without a
-// branch per value: the same test as comparing each to 1 or to 0 (either
-// zero), at a fraction of the instructions, asked on every link of every point.
-inline bool plainFrame(const glm::quat& r, const glm::vec3& s) {
-    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
-    constexpr uint32_t kOne = 0x3f800000u, kMagnitude = 0x7fffffffu;
-    return ((((bits(r.x) | bits(r.y) | bits(r.z)) & kMagnitude) | (bits(r.w) ^ kOne) | (bits(s.x) ^ kOne) |
-             (bits(s.y) ^ kOne) | (bits(s.z) ^ kOne)) == 0);
+// its body, a part on its car).
+bool plainFrame(const glm::quat& r, const glm::vec3& s) {
+    return r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && s.x == 1 && s.y == 1 && s.z == 1;
 }
 
 // Whether an offset comes through such a frame's full step unchanged: the
 // rotation adds a zero to each coordinate (its vector part is zero, and so is
-// every product with it) and the scale multiplies or divides by one, which
-// leaves every finite value as it is but a negative zero, which may come out
-// positive. Told from the bits (exponent not all ones, not the sign alone),
-// without a branch: it is asked on every such frame of every point through it.
+// every product with it) and the scale divides by one, which leaves every
+// finite value as it is but a negative zero, which may come out positive.
+// Told from the bits (exponent not all ones, not the sign alone), without a
+// branch: it is asked on every such frame of every inverse point.
 inline bool keepsOffset(const glm::vec3& d) {
     auto plain = [](float v) {
         const uint32_t b = std::bit_cast<uint32_t>(v);
@@ -142,41 +143,24 @@ inline bool keepsOffset(const glm::vec3& d) {
     return (plain(d.x) & plain(d.y) & plain(d.z)) != 0;
 }
 
-// Out of one transform's frame into its parent's: scale, rotate, move. Through
-// a plain frame the scale by one and the rotation that adds zeros leave such an
-// offset as it is, so only the move is made, to the same bits (a pedestrian or
-// a car under its prefab's root, a gun on its post: their every world position).
-inline glm::vec3 outOfLocal(const glm::vec3& pos, const glm::quat& rot, const glm::vec3& scale, const glm::vec3& q) {
-    if (plainFrame(rot, scale) && keepsOffset(q)) return pos + q;
-    return pos + rot * (scale * q);
-}
-
-// Into one transform's frame from its parent's; through a plain frame without
-// its rotation and division, to the same bits.
-inline glm::vec3 intoLocal(const glm::vec3& pos, const glm::quat& rot, const glm::vec3& scale, const glm::vec3& q) {
-    const glm::vec3 d = q - pos;
-    if (plainFrame(rot, scale) && keepsOffset(d)) return d;
-    return (glm::inverse(rot) * d) / scale;
-}
-
 }  // namespace
 
-glm::vec3 Transform::transformPoint(const glm::vec3& p) const {
-    glm::vec3 q = p;
-    for (const Transform* t = this; t; t = t->parent_) q = outOfLocal(t->localPos_, t->localRot_, t->localScale_, q);
-    return q;
-}
-
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& p) const {
-    auto into = [](const Transform& t, const glm::vec3& q) { return intoLocal(t.localPos_, t.localRot_, t.localScale_, q); };
+    // Into one transform's frame from its parent's; through a plain frame
+    // without its rotation and division, to the same bits.
+    auto intoLocal = [](const Transform& t, const glm::vec3& q) {
+        const glm::vec3 d = q - t.localPos_;
+        if (plainFrame(t.localRot_, t.localScale_) && keepsOffset(d)) return d;
+        return (glm::inverse(t.localRot_) * d) / t.localScale_;
+    };
     // A root, or an object under one (a marker's parent, a pedestrian in its
     // prefab): the chain's steps written out, without gathering it.
     const Transform* par = parent_;
-    if (!par) return into(*this, p);
-    if (!par->parent_) return into(*this, into(*par, p));
+    if (!par) return intoLocal(*this, p);
+    if (!par->parent_) return intoLocal(*this, intoLocal(*par, p));
     Chain c(*this);
     glm::vec3 q = c.rest ? c.rest->inverseTransformPoint(p) : p;
-    for (int i = c.n - 1; i >= 0; --i) q = into(*c.link[i], q);
+    for (int i = c.n - 1; i >= 0; --i) q = intoLocal(*c.link[i], q);
     return q;
 }
 
@@ -253,7 +237,7 @@ void Transform::translate(const glm::vec3& d, Space space) {
     glm::vec3 p = localPos_;  // to the world, through the parents, nearest first
     for (int i = 1; i < c.n; ++i) {
         const Transform& t = *c.link[i];
-        p = outOfLocal(t.localPos_, t.localRot_, t.localScale_, p);
+        p = t.localPos_ + t.localRot_ * (t.localScale_ * p);
     }
     if (space == Space::Self) {
         glm::quat r = c.link[c.n - 1]->localRot_;  // the world rotation, from the root down
@@ -264,7 +248,7 @@ void Transform::translate(const glm::vec3& d, Space space) {
     }
     for (int i = c.n - 1; i >= 1; --i) {  // back into the parent's frame, from the root down
         const Transform& t = *c.link[i];
-        p = intoLocal(t.localPos_, t.localRot_, t.localScale_, p);
+        p = (glm::inverse(t.localRot_) * (p - t.localPos_)) / t.localScale_;
     }
     setLocalPosition(p);
 }
