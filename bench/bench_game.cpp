@@ -106,6 +106,8 @@ const int kPairsEvery = static_cast<int>(envNumber("TRIFORM_BENCH_PAIRS", 0, 1e6
 // without the completion ("without") and the completing frame with the
 // preferences in memory ("completing in memory").
 const bool kCallgrindFrames = std::getenv("TRIFORM_BENCH_CALLGRIND") != nullptr;
+// BM_Crowd collects 60 frames (a second of game time: every clip and gun
+// cycle in it) run after its timed ones, and nothing else of the run.
 // TRIFORM_BENCH_CALLGRIND_FRAME=N: with the same valgrind options,
 // BM_LevelSimulation collects frame N of each level's minute alone and dumps it
 // ("level frame"), the bot's work in it included.
@@ -666,6 +668,8 @@ struct Crowd {
     }
 };
 
+constexpr int kCrowdCallgrindFrames = 60;
+
 void BM_Crowd(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     resetGameState();
@@ -683,6 +687,19 @@ void BM_Crowd(benchmark::State& st) {
         e.setTimeScale(1);  // a panel the fire brought up (the hero's death) does not stop the crowd
         wall += t;
         st.SetIterationTime(t);
+    }
+    // A second of the crowd's frames after the timed ones, collected alone, in
+    // the first run of the benchmark only (Google Benchmark runs it again to
+    // find its iteration count).
+    static bool collected = false;
+    if (kCallgrindFrames && !collected) {
+        collected = true;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < kCrowdCallgrindFrames; ++i) {
+            e.runFrame(kFrame);
+            e.setTimeScale(1);
+        }
+        CALLGRIND_TOGGLE_COLLECT;
     }
     if (std::getenv("TRIFORM_BENCH_PAIRS")) printPairs(e);
     st.counters["bullet_share"] = wall > 0 ? BulletTimer::seconds / wall : 0;
