@@ -32,6 +32,12 @@ constexpr int kOwnBounds = 1;
 // Marks (likewise) a trigger body that sweeps its path after a fast step (see
 // ContinuousTriggers.cpp): the step's narrow phase notes its broadphase pairs.
 constexpr int kSweeper = 2;
+// The same body, marked for the step by its predicted pose (see
+// DynamicsWorld::watchReach) as too slow to sweep in it: with a pair noted in
+// the step, and before its first.
+constexpr int kSlowSweeper = 4;
+constexpr int kSlowUnpairedSweeper = 5;
+inline bool isSweeper(int mark) { return mark == kSweeper || mark == kSlowSweeper || mark == kSlowUnpairedSweeper; }
 // Marks (likewise) a kinematic body that only triggers: nothing in the step
 // reads its velocity (no contact of its own reaches the solver, and the wheel
 // rays pass through triggers), so the step saves its pose and leaves Bullet's
@@ -108,6 +114,16 @@ public:
     // A dense index of a body that was dynamic when it came in, taken by
     // another such body after it leaves; -1 for every other object.
     static int slotOf(const btCollisionObject& o) { return o.getUserIndex3(); }
+
+    // Called for each sweeping body (isSweeper) the moment its pose is
+    // predicted (its two poses and its marks are in the cache then): nothing
+    // moves a dynamic body's poses again before the narrow phase, so what is
+    // worked out from them here is what the narrow phase would work out.
+    using ReachWatch = void (*)(void* context, btRigidBody& body);
+    void watchReach(ReachWatch watch, void* context) {
+        reachWatch_ = watch;
+        reachContext_ = context;
+    }
 
     // Bullet's hand-over of each awake body's pose to its motion state, with
     // the integration through the body's memo.
@@ -233,6 +249,7 @@ protected:
             damp(*b, m, timeStep);
             m.step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
                              b->getInterpolationWorldTransform());
+            if (reachWatch_ && isSweeper(b->getUserIndex2())) reachWatch_(reachContext_, *b);
         }
     }
 
@@ -370,6 +387,8 @@ private:
         }
     }
 
+    ReachWatch reachWatch_ = nullptr;
+    void* reachContext_ = nullptr;
     bool membershipChanged_ = true;  // an object came or went since the last step began
     bool listsValid_ = false;
     bool islandsFull_ = true;  // the next islands walk every object
