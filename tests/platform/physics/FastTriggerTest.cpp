@@ -94,6 +94,23 @@ TEST_F(PhysicsTest, AShellStartedByAForceHitsAThinWallInItsFirstStep) {
     EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
 }
 
+// The same round fired from inside a volume: the step's narrow phase met it
+// there while it was still at rest (too slow then to note what it may cross),
+// and it still finds the wall beyond.
+TEST_F(PhysicsTest, AShellStartedByAForceInsideAVolumeHitsAThinWallBeyondIt) {
+    Listener& room = listen(staticBox("Room", {0, 1, -1}, {4, 4, 1}, true));  // z -1.5 .. -0.5
+    Listener& wall = listen(staticBox("Wall", {0, 1, 0}, {2, 2, 0.05f}, false));
+    GameObject& s = shell("Shell", {0, 1, -0.8f}, {0, 0, 0});
+    s.getComponent<Rigidbody>()->addForce({0, 0, 3000}, ForceMode::Force);  // 60 m/s after one step
+    steps(1);
+    EXPECT_GT(s.transform().position().z, 0.3f);
+    EXPECT_EQ(room.log, (std::vector<std::string>{"enter:Shell"}));
+    EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell"}));
+    steps(1);
+    EXPECT_EQ(room.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
+    EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
+}
+
 // A walker moved by its script steps into the path between two of the round's
 // samples: the round still hits it, in the step it passes.
 TEST_F(PhysicsTest, AFastShellHitsAWalkerSteppingIntoItsPath) {
