@@ -119,10 +119,15 @@ public:
     // predicted (its two poses and its marks are in the cache then): nothing
     // moves a dynamic body's poses again before the narrow phase, so what is
     // worked out from them here is what the narrow phase would work out.
+    // Only in a world of `fromBodies` bodies or more: in a smaller one the
+    // narrow phase finds a body's poses in the cache, and a body with no pair
+    // would be asked for nothing; there each sweeper's mark is put back to
+    // kSweeper, and the narrow phase marks it at its first pair.
     using ReachWatch = void (*)(void* context, btRigidBody& body);
-    void watchReach(ReachWatch watch, void* context) {
+    void watchReach(ReachWatch watch, void* context, int fromBodies) {
         reachWatch_ = watch;
         reachContext_ = context;
+        reachWatchFrom_ = fromBodies;
     }
 
     // Bullet's hand-over of each awake body's pose to its motion state, with
@@ -242,6 +247,8 @@ protected:
 
     // Bullet's damping and predicted pose, both through the body's memos.
     void predictUnconstraintMotion(btScalar timeStep) override {
+        const bool sweepers = reachWatch_ != nullptr;  // none in a world nobody watches
+        const bool watching = sweepers && m_nonStaticRigidBodies.size() >= reachWatchFrom_;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* b = m_nonStaticRigidBodies[i];
             if (b->isStaticOrKinematicObject()) continue;
@@ -249,7 +256,12 @@ protected:
             damp(*b, m, timeStep);
             m.step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
                              b->getInterpolationWorldTransform());
-            if (reachWatch_ && isSweeper(b->getUserIndex2())) reachWatch_(reachContext_, *b);
+            if (const int mark = sweepers ? b->getUserIndex2() : 0; isSweeper(mark)) {
+                if (watching)
+                    reachWatch_(reachContext_, *b);
+                else if (mark != kSweeper)
+                    b->setUserIndex2(kSweeper);
+            }
         }
     }
 
@@ -389,6 +401,7 @@ private:
 
     ReachWatch reachWatch_ = nullptr;
     void* reachContext_ = nullptr;
+    int reachWatchFrom_ = 0;
     bool membershipChanged_ = true;  // an object came or went since the last step began
     bool listsValid_ = false;
     bool islandsFull_ = true;  // the next islands walk every object

@@ -166,8 +166,8 @@ void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
         const int slot = DynamicsWorld::slotOf(sweeper);
         if (slot < 0) return;
         SweepMark& mark = sweepMarkOf(slot);
-        // Marked when its pose was predicted; a body the prediction did not
-        // reach is marked at its first pair.
+        // Marked when its pose was predicted (in a world of many bodies);
+        // otherwise at its first pair.
         if (mark.step != stepSerial_) {
             mark.step = stepSerial_;
             mark.head = kNoCandidate;
@@ -210,15 +210,14 @@ void PhysicsWorld::sweepFastTriggers() {
     if (!std::isfinite(thinnestShape_)) return;
     std::vector<SweepHits::Hit> hits;
     for (Host* h : movedBodies_) {
-        // The two poses first: they were just handed over, and most bodies
-        // (all the slow ones) stop there.
+        // The step's travel was measured as Bullet handed the pose over, and
+        // what went too short a way for a sweep is not here (bodyMoved): a
+        // body that may not sweep, or (its thickness known) went no farther
+        // than the thinnest shape and it are thick.
         const btTransform& from = h->startPose;
         const btTransform& to = h->pose;
-        const btScalar travel = (to.getOrigin() - from.getOrigin()).length();
-        if (travel <= thinnestShape_) continue;
-        // The last test below, first for a body whose thickness is known: a
-        // step too short to sweep stops here, before the host's other fields.
-        if (h->thickness >= 0 && travel <= thinnestShape_ + h->thickness) continue;
+        const btScalar travel = h->stepTravel;
+        if (travel < 0) continue;  // here for its riders
         if (h->kind != Host::Kind::Body || h->colliders.empty()) continue;
         auto* body = btRigidBody::upcast(h->object.get());
         if (!body || !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;

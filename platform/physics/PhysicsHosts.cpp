@@ -139,9 +139,9 @@ void PhysicsWorld::addToBullet(Host& h, int group, int mask) {
     // Bounds refreshed by the flush when it moves them (see DynamicsWorld).
     if (h.kind == Host::Kind::Static || h.kind == Host::Kind::Character) h.object->setUserIndex2(kOwnBounds);
     // A dynamic trigger body (a shell) may sweep its path after a fast step.
-    if (h.kind == Host::Kind::Body && !h.object->isStaticOrKinematicObject() &&
-        (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-        h.object->setUserIndex2(kSweeper);
+    h.sweeps = h.kind == Host::Kind::Body && !h.object->isStaticOrKinematicObject() &&
+               (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (h.sweeps) h.object->setUserIndex2(kSweeper);
     // A kinematic trigger body's velocity is worked out when read.
     if (h.kind == Host::Kind::Body && h.object->isKinematicObject() &&
         (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))

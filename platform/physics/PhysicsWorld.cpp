@@ -29,7 +29,7 @@ PhysicsWorld* gStepping = nullptr;
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     bullet_.dispatcher.setNearCallback(&PhysicsWorld::onNearPair);
-    bullet_.world.watchReach(&PhysicsWorld::onReachPredicted, this);
+    bullet_.world.watchReach(&PhysicsWorld::onReachPredicted, this, kReachWatchFrom);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -299,12 +299,13 @@ void PhysicsWorld::bodyMoved(Host& h, const btTransform& t) {
     }
     // Only a body that may sweep (see sweepFastTriggers, whose first tests
     // these are) or carries riders is looked at again after the step.
-    if (h.queuedMoved) return;
-    if (h.followers.empty()) {
-        if (!std::isfinite(thinnestShape_)) return;
-        const btScalar travel = (t.getOrigin() - h.startPose.getOrigin()).length();
-        if (travel <= thinnestShape_ || (h.thickness >= 0 && travel <= thinnestShape_ + h.thickness)) return;
+    btScalar travel = -1;
+    if (h.sweeps && std::isfinite(thinnestShape_)) {
+        travel = (t.getOrigin() - h.startPose.getOrigin()).length();
+        if (travel <= thinnestShape_ || (h.thickness >= 0 && travel <= thinnestShape_ + h.thickness)) travel = -1;
     }
+    h.stepTravel = travel;
+    if (h.queuedMoved || (travel < 0 && h.followers.empty())) return;
     h.queuedMoved = true;
     movedBodies_.push_back(&h);
 }

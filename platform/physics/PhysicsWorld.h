@@ -81,7 +81,11 @@ struct Host final : KinematicVelocity {
     // collider, enabled in the new scene, takes it (see prepareScene).
     bool staged = false;
     bool kinematic = false;  // Body: moved only to the pose it is handed (as its Bullet body's flags say)
+    bool sweeps = false;     // Body: a dynamic trigger body, which may sweep its path (as its flags say)
     uint32_t movedStep = 0;  // Body: the physics step in which Bullet last handed it a pose
+    // Body: how far that step carried a body that may sweep and went far
+    // enough for it; -1 for any other (see PhysicsWorld::bodyMoved).
+    float stepTravel = -1;
     btQuaternion writtenRotation{0, 0, 0, 0};  // Body: the rotation last written to the transform
     Rigidbody* body = nullptr;    // Body, Follower
     Host* owner = nullptr;        // Follower: the body's host
@@ -356,6 +360,9 @@ private:
         return sweepMarks_[static_cast<size_t>(slot)];
     }
     static void onReachPredicted(void* world, btRigidBody& body);
+    // Bodies from which sweepers are marked at their prediction (as the sync
+    // asks ahead from kSyncPrefetchFrom moved objects: below, all stays in the cache).
+    static constexpr int kReachWatchFrom = 256;
     uint32_t stepSerial_ = 0;                      // physics steps so far
     float thinnestShape_ = std::numeric_limits<float>::infinity();
 
