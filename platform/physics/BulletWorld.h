@@ -32,6 +32,12 @@ constexpr int kOwnBounds = 1;
 // Marks (likewise) a trigger body that sweeps its path after a fast step (see
 // ContinuousTriggers.cpp): the step's narrow phase notes its broadphase pairs.
 constexpr int kSweeper = 2;
+// The same body, marked for the step by its predicted pose (see
+// DynamicsWorld::watchReach) as too slow to sweep in it: with a pair noted in
+// the step, and before its first.
+constexpr int kSlowSweeper = 4;
+constexpr int kSlowUnpairedSweeper = 5;
+inline bool isSweeper(int mark) { return mark == kSweeper || mark == kSlowSweeper || mark == kSlowUnpairedSweeper; }
 // Marks (likewise) a kinematic body that only triggers: nothing in the step
 // reads its velocity (no contact of its own reaches the solver, and the wheel
 // rays pass through triggers), so the step saves its pose and leaves Bullet's
@@ -108,6 +114,21 @@ public:
     // A dense index of a body that was dynamic when it came in, taken by
     // another such body after it leaves; -1 for every other object.
     static int slotOf(const btCollisionObject& o) { return o.getUserIndex3(); }
+
+    // Called for each sweeping body (isSweeper) the moment its pose is
+    // predicted (its two poses and its marks are in the cache then): nothing
+    // moves a dynamic body's poses again before the narrow phase, so what is
+    // worked out from them here is what the narrow phase would work out.
+    // Only in a world of `fromBodies` bodies or more: in a smaller one the
+    // narrow phase finds a body's poses in the cache, and a body with no pair
+    // would be asked for nothing; there each sweeper's mark is put back to
+    // kSweeper, and the narrow phase marks it at its first pair.
+    using ReachWatch = void (*)(void* context, btRigidBody& body);
+    void watchReach(ReachWatch watch, void* context, int fromBodies) {
+        reachWatch_ = watch;
+        reachContext_ = context;
+        reachWatchFrom_ = fromBodies;
+    }
 
     // Bullet's hand-over of each awake body's pose to its motion state, with
     // the integration through the body's memo.
@@ -226,6 +247,8 @@ protected:
 
     // Bullet's damping and predicted pose, both through the body's memos.
     void predictUnconstraintMotion(btScalar timeStep) override {
+        const bool sweepers = reachWatch_ != nullptr;  // none in a world nobody watches
+        const bool watching = sweepers && m_nonStaticRigidBodies.size() >= reachWatchFrom_;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* b = m_nonStaticRigidBodies[i];
             if (b->isStaticOrKinematicObject()) continue;
@@ -233,6 +256,12 @@ protected:
             damp(*b, m, timeStep);
             m.step.integrate(b->getWorldTransform(), b->getLinearVelocity(), b->getAngularVelocity(), timeStep,
                              b->getInterpolationWorldTransform());
+            if (const int mark = sweepers ? b->getUserIndex2() : 0; isSweeper(mark)) {
+                if (watching)
+                    reachWatch_(reachContext_, *b);
+                else if (mark != kSweeper)
+                    b->setUserIndex2(kSweeper);
+            }
         }
     }
 
@@ -370,6 +399,9 @@ private:
         }
     }
 
+    ReachWatch reachWatch_ = nullptr;
+    void* reachContext_ = nullptr;
+    int reachWatchFrom_ = 0;
     bool membershipChanged_ = true;  // an object came or went since the last step began
     bool listsValid_ = false;
     bool islandsFull_ = true;  // the next islands walk every object

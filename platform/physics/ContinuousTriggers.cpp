@@ -130,32 +130,69 @@ float PhysicsWorld::thicknessInStep(const btCollisionShape& shape) {
     return t.metres;
 }
 
+bool PhysicsWorld::mayReach(const btCollisionObject& sweeper) {
+    // A body whose speed will not carry it far enough to sweep notes nothing
+    // (a volley of slow shells); should the step carry it that far after all,
+    // it sweeps through the tree. Its thickness comes from its shape (one for
+    // all the shells), not from its host.
+    const btScalar reach =
+        (sweeper.getInterpolationWorldTransform().getOrigin() - sweeper.getWorldTransform().getOrigin()).length();
+    return reach > thinnestShape_ + thicknessInStep(*sweeper.getCollisionShape());
+}
+
+void PhysicsWorld::onReachPredicted(void* world, btRigidBody& body) {
+    // Marked as its pose is predicted, in the body's own mark (read by the
+    // narrow phase with the pair anyway): the narrow phase then passes over a
+    // slow body's pairs without its poses, its shape or its sweep mark.
+    auto& w = *static_cast<PhysicsWorld*>(world);
+    const int slot = DynamicsWorld::slotOf(body);
+    if (slot < 0) return;
+    if (!w.mayReach(body)) {
+        body.setUserIndex2(kSlowUnpairedSweeper);
+        return;
+    }
+    body.setUserIndex2(kSweeper);
+    SweepMark& mark = w.sweepMarkOf(slot);
+    mark.step = w.stepSerial_;
+    mark.head = kNoCandidate;
+}
+
 void PhysicsWorld::noteSweepCandidates(const btBroadphasePair& pair) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    auto note = [this](const btCollisionObject& sweeper, btCollisionObject* other) {
+    auto note = [this](btCollisionObject& sweeper, btCollisionObject* other) {
         // A body without a slot (none is dynamic without one) notes nothing:
         // should it sweep, it sweeps through the tree.
         const int slot = DynamicsWorld::slotOf(sweeper);
         if (slot < 0) return;
-        if (static_cast<size_t>(slot) >= sweepMarks_.size()) sweepMarks_.resize(static_cast<size_t>(slot) + 1);
-        SweepMark& mark = sweepMarks_[static_cast<size_t>(slot)];
+        SweepMark& mark = sweepMarkOf(slot);
+        // Marked when its pose was predicted (in a world of many bodies);
+        // otherwise at its first pair.
         if (mark.step != stepSerial_) {
-            // A body whose speed will not carry it far enough to sweep notes
-            // nothing (a volley of slow shells); should the step carry it that
-            // far after all, it sweeps through the tree. Its thickness comes
-            // from its shape (one for all the shells), not from its host.
             mark.step = stepSerial_;
-            const btScalar reach = (sweeper.getInterpolationWorldTransform().getOrigin() -
-                                    sweeper.getWorldTransform().getOrigin()).length();
-            mark.head = reach > thinnestShape_ + thicknessInStep(*sweeper.getCollisionShape()) ? kNoCandidate : kNotNoted;
+            mark.head = kNoCandidate;
+            if (!mayReach(sweeper)) {
+                sweeper.setUserIndex2(kSlowSweeper);
+                return;
+            }
         }
-        if (mark.head == kNotNoted) return;
         sweepCandidates_.push_back({other, mark.head});
         mark.head = static_cast<uint32_t>(sweepCandidates_.size() - 1);
     };
-    if (o0->getUserIndex2() == kSweeper) note(*o0, o1);
-    if (o1->getUserIndex2() == kSweeper) note(*o1, o0);
+    auto visit = [&note](btCollisionObject& o, btCollisionObject* other) {
+        switch (o.getUserIndex2()) {
+            case kSweeper:
+                note(o, other);
+                break;
+            case kSlowUnpairedSweeper:  // should it sweep after all, through the tree
+                o.setUserIndex2(kSlowSweeper);
+                break;
+            default:
+                break;
+        }
+    };
+    visit(*o0, o1);
+    visit(*o1, o0);
 }
 
 void PhysicsWorld::releaseSweptContacts() {
@@ -173,15 +210,14 @@ void PhysicsWorld::sweepFastTriggers() {
     if (!std::isfinite(thinnestShape_)) return;
     std::vector<SweepHits::Hit> hits;
     for (Host* h : movedBodies_) {
-        // The two poses first: they were just handed over, and most bodies
-        // (all the slow ones) stop there.
+        // The step's travel was measured as Bullet handed the pose over, and
+        // what went too short a way for a sweep is not here (bodyMoved): a
+        // body that may not sweep, or (its thickness known) went no farther
+        // than the thinnest shape and it are thick.
         const btTransform& from = h->startPose;
         const btTransform& to = h->pose;
-        const btScalar travel = (to.getOrigin() - from.getOrigin()).length();
-        if (travel <= thinnestShape_) continue;
-        // The last test below, first for a body whose thickness is known: a
-        // step too short to sweep stops here, before the host's other fields.
-        if (h->thickness >= 0 && travel <= thinnestShape_ + h->thickness) continue;
+        const btScalar travel = h->stepTravel;
+        if (travel < 0) continue;  // here for its riders
         if (h->kind != Host::Kind::Body || h->colliders.empty()) continue;
         auto* body = btRigidBody::upcast(h->object.get());
         if (!body || !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
@@ -197,9 +233,15 @@ void PhysicsWorld::sweepFastTriggers() {
         const int slot = DynamicsWorld::slotOf(*body);
         uint32_t first = kNotNoted;
         if (slot >= 0) {
+            const int marked = body->getUserIndex2();
             const SweepMark* mark =
                 static_cast<size_t>(slot) < sweepMarks_.size() ? &sweepMarks_[static_cast<size_t>(slot)] : nullptr;
-            first = mark && mark->step == stepSerial_ ? mark->head : kNoCandidate;
+            if (marked == kSlowSweeper)
+                first = kNotNoted;  // too slow to note its pairs, and it had some
+            else if (marked == kSlowUnpairedSweeper)
+                first = kNoCandidate;  // no pair noted: it has none
+            else
+                first = mark && mark->step == stepSerial_ ? mark->head : kNoCandidate;
         }
         // Each convex part of the body sweeps on its own, so a hit names the
         // body's collider that made it.

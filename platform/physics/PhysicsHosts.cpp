@@ -139,9 +139,9 @@ void PhysicsWorld::addToBullet(Host& h, int group, int mask) {
     // Bounds refreshed by the flush when it moves them (see DynamicsWorld).
     if (h.kind == Host::Kind::Static || h.kind == Host::Kind::Character) h.object->setUserIndex2(kOwnBounds);
     // A dynamic trigger body (a shell) may sweep its path after a fast step.
-    if (h.kind == Host::Kind::Body && !h.object->isStaticOrKinematicObject() &&
-        (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-        h.object->setUserIndex2(kSweeper);
+    h.sweeps = h.kind == Host::Kind::Body && !h.object->isStaticOrKinematicObject() &&
+               (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (h.sweeps) h.object->setUserIndex2(kSweeper);
     // A kinematic trigger body's velocity is worked out when read.
     if (h.kind == Host::Kind::Body && h.object->isKinematicObject() &&
         (h.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
@@ -534,7 +534,8 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     btRigidBody::btRigidBodyConstructionInfo ci(mass, h, root, inertia);
     ci.m_linearDamping = std::clamp(std::isfinite(rb.drag_) ? rb.drag_ : 0.0f, 0.0f, 1.0f);
     ci.m_angularDamping = std::clamp(std::isfinite(rb.angularDrag_) ? rb.angularDrag_ : 0.0f, 0.0f, 1.0f);
-    auto body = std::make_unique<btRigidBody>(ci);
+    BulletObject built(new (bodyPool_.take()) btRigidBody(ci), BulletObjectDelete(&bodyPool_));
+    auto* body = static_cast<btRigidBody*>(built.get());
     body->setUserPointer(h);
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     int flags = body->getCollisionFlags();
@@ -542,7 +543,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     if (triggerBody) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body->setCollisionFlags(flags);
     if (rb.freezeRotation_) body->setAngularFactor(0);
-    h->object = std::move(body);
+    h->object = std::move(built);
     auto* bt = btRigidBody::upcast(h->object.get());
     const bool touches = !h->colliders.empty();
     addToBullet(*h, touches ? kMovingGroup : 0, touches ? kAllGroups : 0);

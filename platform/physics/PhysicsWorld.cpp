@@ -2,6 +2,7 @@
 // step Bullet, write moved bodies back, then hand over to the notifications.
 #include "platform/physics/PhysicsWorld.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <type_traits>
 
@@ -28,6 +29,7 @@ PhysicsWorld* gStepping = nullptr;
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     bullet_.dispatcher.setNearCallback(&PhysicsWorld::onNearPair);
+    bullet_.world.watchReach(&PhysicsWorld::onReachPredicted, this, kReachWatchFrom);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -273,33 +275,47 @@ void PhysicsWorld::rebuildDirty() {
     }
 }
 
-void Host::setWorldTransform(const btTransform& t) {
-    if (!queuedMoved) startPose = pose;
-    pose = t;
-    world->bodyMoved(*this);
-}
+void Host::setWorldTransform(const btTransform& t) { world->bodyMoved(*this, t); }
 
-void PhysicsWorld::bodyMoved(Host& h) {
-    if (h.queuedMoved) return;
+void PhysicsWorld::bodyMoved(Host& h, const btTransform& t) {
+    // Bullet hands over the poses of the bodies it moved at the very end of
+    // its step, each body's just after its own integration: the host is in
+    // the cache now, and nothing reads the transforms before the write-back
+    // would have written them (the sweeps read Bullet's poses), so each pose
+    // goes to its transform here. Quiet writes: Bullet already has this pose,
+    // so the engine need not hand the object back to the next flush as moved.
+    if (h.movedStep != stepSerial_) {
+        h.movedStep = stepSerial_;
+        h.startPose = h.pose;  // the pose the step started from
+    }
+    h.pose = t;
+    Transform& tr = h.frame->transform();
+    tr.setPositionQuietly(toGlm(t.getOrigin()));
+    // A shell in straight flight keeps its rotation: skip the write.
+    const btQuaternion q = t.getRotation();
+    if (!(q == h.writtenRotation)) {
+        tr.setRotationQuietly(toGlm(q));
+        h.writtenRotation = q;
+    }
+    // Only a body that may sweep (see sweepFastTriggers, whose first tests
+    // these are) or carries riders is looked at again after the step.
+    btScalar travel = -1;
+    if (h.sweeps && std::isfinite(thinnestShape_)) {
+        travel = (t.getOrigin() - h.startPose.getOrigin()).length();
+        if (travel <= thinnestShape_ || (h.thickness >= 0 && travel <= thinnestShape_ + h.thickness)) travel = -1;
+    }
+    h.stepTravel = travel;
+    if (h.queuedMoved || (travel < 0 && h.followers.empty())) return;
     h.queuedMoved = true;
     movedBodies_.push_back(&h);
 }
 
 void PhysicsWorld::writeBack() {
+    // The transforms were written as Bullet handed the poses over; the riders
+    // follow their bodies once the sweeps are done.
     for (Host* h : movedBodies_) {
         h->queuedMoved = false;
-        const btTransform& t = h->pose;
-        // Quiet writes: Bullet already has this pose, so the engine need not hand
-        // the object back to the next flush as moved.
-        Transform& tr = h->frame->transform();
-        tr.setPositionQuietly(toGlm(t.getOrigin()));
-        // A shell in straight flight keeps its rotation: skip the write.
-        const btQuaternion q = t.getRotation();
-        if (!(q == h->writtenRotation)) {
-            tr.setRotationQuietly(toGlm(q));
-            h->writtenRotation = q;
-        }
-        for (Host* f : h->followers) f->object->setWorldTransform(t * f->offset);
+        for (Host* f : h->followers) f->object->setWorldTransform(h->pose * f->offset);
     }
     movedBodies_.clear();
 }

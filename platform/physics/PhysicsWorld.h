@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/physics/BodyPool.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/HostList.h"
 #include "platform/physics/Physics.h"
@@ -72,7 +73,7 @@ struct Host final : KinematicVelocity {
     btTransform startPose = btTransform::getIdentity();
     PhysicsWorld* world = nullptr;  // Body
     GameObject* frame = nullptr;  // whose pose it follows
-    bool queuedMoved = false;
+    bool queuedMoved = false;  // Body: in the world's list of moved bodies looked at after the step
     Kind kind = Kind::Static;
     bool moving = false;   // in the moving group
     // Built ahead for a scene not switched in yet: in no filter group (nothing
@@ -80,11 +81,16 @@ struct Host final : KinematicVelocity {
     // collider, enabled in the new scene, takes it (see prepareScene).
     bool staged = false;
     bool kinematic = false;  // Body: moved only to the pose it is handed (as its Bullet body's flags say)
+    bool sweeps = false;     // Body: a dynamic trigger body, which may sweep its path (as its flags say)
+    uint32_t movedStep = 0;  // Body: the physics step in which Bullet last handed it a pose
+    // Body: how far that step carried a body that may sweep and went far
+    // enough for it; -1 for any other (see PhysicsWorld::bodyMoved).
+    float stepTravel = -1;
     btQuaternion writtenRotation{0, 0, 0, 0};  // Body: the rotation last written to the transform
     Rigidbody* body = nullptr;    // Body, Follower
     Host* owner = nullptr;        // Follower: the body's host
     btTransform offset = btTransform::getIdentity();  // shape pose relative to the frame (Follower: to the body)
-    std::unique_ptr<btCollisionObject> object;
+    BulletObject object;  // a body's from the world's BodyPool
     std::vector<std::shared_ptr<btCollisionShape>> shapes;  // leaves may be shared with other hosts
     std::vector<Collider*> colliders;  // by child index; nullptr where one left
     Collider* stagedFor = nullptr;     // staged: the collider it waits for (never dereferenced)
@@ -160,8 +166,8 @@ public:
     // colliders other than its own; fills the hit fraction and normal.
     bool sweepCharacter(const CharacterController& cc, const btConvexShape& shape, const glm::vec3& from,
                         const glm::vec3& to, float& fraction, glm::vec3& normal);
-    // Called by a body's motion state when Bullet moved it.
-    void bodyMoved(Host& h);
+    // Called by a body's motion state when Bullet moved it to `t`.
+    void bodyMoved(Host& h, const btTransform& t);
 
 private:
     std::vector<GameObject*> changedScratch_;  // reused each step
@@ -300,6 +306,7 @@ private:
                       const std::function<void(Collider&)>& hit);
 
     Engine& engine_;
+    BodyPool bodyPool_;  // the hosts' rigid bodies (outlives them: they go in the destructor's body)
     BulletWorld bullet_;
     std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapeCache_;
     size_t shapeCacheLive_ = 0;
@@ -326,7 +333,7 @@ private:
         uint32_t next;  // the sweeper's previous entry, or kNoCandidate
     };
     static constexpr uint32_t kNoCandidate = ~0u;
-    static constexpr uint32_t kNotNoted = ~0u - 1;  // SweepMark::head of a body too slow to note its pairs
+    static constexpr uint32_t kNotNoted = ~0u - 1;  // a sweep's first candidate when the body was too slow to note its pairs
     std::vector<SweepCandidate> sweepCandidates_;  // this step's, by sweeper (SweepMark::head)
     // A sweeping body's broadphase pairs in the step numbered `step`: the first
     // of its entries in the candidate list. Kept by the body's slot in the
@@ -346,6 +353,16 @@ private:
         float metres = 0;
     } stepThickness_;
     float thicknessInStep(const btCollisionShape& shape);
+    // Whether a sweeper's predicted step may carry it far enough to sweep.
+    bool mayReach(const btCollisionObject& sweeper);
+    SweepMark& sweepMarkOf(int slot) {
+        if (static_cast<size_t>(slot) >= sweepMarks_.size()) sweepMarks_.resize(static_cast<size_t>(slot) + 1);
+        return sweepMarks_[static_cast<size_t>(slot)];
+    }
+    static void onReachPredicted(void* world, btRigidBody& body);
+    // Bodies from which sweepers are marked at their prediction (as the sync
+    // asks ahead from kSyncPrefetchFrom moved objects: below, all stays in the cache).
+    static constexpr int kReachWatchFrom = 256;
     uint32_t stepSerial_ = 0;                      // physics steps so far
     float thinnestShape_ = std::numeric_limits<float>::infinity();
 

@@ -12,6 +12,7 @@ struct FastCase {
     float thickness;      // along z
     bool trigger;         // a trigger volume, or a solid wall
     int expectedEnters;   // == expected leaves
+    int idle = 0;         // resting shells far off: enough of them, and sweepers are marked as Bullet predicts them
 };
 void PrintTo(const FastCase& c, std::ostream* os) { *os << c.name; }
 
@@ -23,6 +24,7 @@ TEST_P(FastShell, EntersAndLeavesWhatItCrossesOnceInTheStepItCrosses) {
     Listener& volume = listen(target);
     GameObject& s = shell("Shell", {0, 1, -3}, {0, 0, c.speed});
     Listener& own = listen(s);
+    for (int i = 0; i < c.idle; ++i) shell("Idle", {100.0f + 2.0f * static_cast<float>(i), 1, 0}, {0, 0, 0});
 
     float zBefore = s.transform().position().z, zAtEnter = 0, zBeforeEnter = 0;
     for (int i = 0; i < 50; ++i) {
@@ -51,16 +53,23 @@ TEST_P(FastShell, EntersAndLeavesWhatItCrossesOnceInTheStepItCrosses) {
 
 // At 60 m/s a step is 1.2 m and the shell is sampled at z = -0.6 and 0.6: a
 // volume within |z| < 0.5 lies between two samples.
-INSTANTIATE_TEST_SUITE_P(
-    Shells, FastShell,
-    ::testing::Values(FastCase{"ThinTriggerBetweenTwoSamples", 60, {0, 1, 0}, 0.05f, true, 1},
-                      FastCase{"ThickerTriggerStillBetweenSamples", 60, {0, 1, 0}, 0.8f, true, 1},
-                      FastCase{"ThinSolidWall", 60, {0, 1, 0}, 0.05f, false, 1},
-                      FastCase{"VolumeTheShellAlsoStopsInOnce", 60, {0, 1, 0}, 1.6f, true, 1},
-                      FastCase{"SlowShellThroughThinVolume", 5, {0, 1, -2}, 0.05f, true, 1},
-                      FastCase{"VolumeBesideThePath", 60, {2.5f, 1, 0}, 0.05f, true, 0},
-                      FastCase{"VolumeBehindTheStart", 60, {0, 1, -5}, 0.05f, true, 0}),
-    [](const auto& i) { return std::string(i.param.name); });
+std::vector<FastCase> fastCases() {
+    return {FastCase{"ThinTriggerBetweenTwoSamples", 60, {0, 1, 0}, 0.05f, true, 1},
+            FastCase{"ThickerTriggerStillBetweenSamples", 60, {0, 1, 0}, 0.8f, true, 1},
+            FastCase{"ThinSolidWall", 60, {0, 1, 0}, 0.05f, false, 1},
+            FastCase{"VolumeTheShellAlsoStopsInOnce", 60, {0, 1, 0}, 1.6f, true, 1},
+            FastCase{"SlowShellThroughThinVolume", 5, {0, 1, -2}, 0.05f, true, 1},
+            FastCase{"VolumeBesideThePath", 60, {2.5f, 1, 0}, 0.05f, true, 0},
+            FastCase{"VolumeBehindTheStart", 60, {0, 1, -5}, 0.05f, true, 0}};
+}
+std::vector<FastCase> inACrowd(std::vector<FastCase> cases) {
+    for (FastCase& c : cases) c.idle = 300;
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Shells, FastShell, ::testing::ValuesIn(fastCases()),
+                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShellsInACrowd, FastShell, ::testing::ValuesIn(inACrowd(fastCases())),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // A shell whose enter handler removes it (as exploding shells do) is heard once
 // by the volume, which then hears it leave.
@@ -91,6 +100,23 @@ TEST_F(PhysicsTest, AShellStartedByAForceHitsAThinWallInItsFirstStep) {
     EXPECT_GT(s.transform().position().z, 0.3f);  // past the wall, never sampled in it
     EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell"}));
     steps(1);
+    EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
+}
+
+// The same round fired from inside a volume: the step's narrow phase met it
+// there while it was still at rest (too slow then to note what it may cross),
+// and it still finds the wall beyond.
+TEST_F(PhysicsTest, AShellStartedByAForceInsideAVolumeHitsAThinWallBeyondIt) {
+    Listener& room = listen(staticBox("Room", {0, 1, -1}, {4, 4, 1}, true));  // z -1.5 .. -0.5
+    Listener& wall = listen(staticBox("Wall", {0, 1, 0}, {2, 2, 0.05f}, false));
+    GameObject& s = shell("Shell", {0, 1, -0.8f}, {0, 0, 0});
+    s.getComponent<Rigidbody>()->addForce({0, 0, 3000}, ForceMode::Force);  // 60 m/s after one step
+    steps(1);
+    EXPECT_GT(s.transform().position().z, 0.3f);
+    EXPECT_EQ(room.log, (std::vector<std::string>{"enter:Shell"}));
+    EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell"}));
+    steps(1);
+    EXPECT_EQ(room.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
     EXPECT_EQ(wall.log, (std::vector<std::string>{"enter:Shell", "exit:Shell"}));
 }
 
