@@ -23,22 +23,8 @@ bool Engine::runnable(const Script& s) { return s.live_ && s.started_; }
 
 namespace {
 // From how many calls on dispatch asks for the scripts ahead of the one it
-// calls, and how far ahead it asks for a script, for its object, and for its
-// object's parent.
-constexpr size_t kDispatchPrefetchFrom = 512, kDispatchScriptAhead = 8, kDispatchObjectAhead = 4, kDispatchParentAhead = 2;
-
-// Asks for both cache lines a transform may straddle (it is 64 bytes, not
-// aligned to a line).
-inline void prefetchTransform(const Transform& t) {
-    __builtin_prefetch(&t);
-    __builtin_prefetch(reinterpret_cast<const char*>(&t) + sizeof(Transform) - 1);
-}
-// An object's head (its engine and parent links, read by every script that
-// asks for the frame time) and its transform.
-inline void prefetchObject(const GameObject& o) {
-    __builtin_prefetch(&o);
-    prefetchTransform(o.transform());
-}
+// calls, and how far ahead it asks for a script, and for its object.
+constexpr size_t kDispatchPrefetchFrom = 512, kDispatchScriptAhead = 8, kDispatchObjectAhead = 4;
 }  // namespace
 
 // ---- the frame ------------------------------------------------------------------------
@@ -148,19 +134,14 @@ void Engine::dispatch(FrameHook hook, const char* name, Fn&& fn) {
     while (i < n) {
         try {
             // A street's thousands of scripts lie scattered, each a miss in
-            // the cache, and so does each one's object and the parent whose
-            // frame its world pose goes through (a pedestrian's prefab root, a
-            // car's): all are asked for a few calls ahead (the script first,
-            // its object once the script is in, the parent once the object
-            // is). A level's few hundred stay in the cache from frame to frame.
+            // the cache, and so does each one's object: both are asked for a
+            // few calls ahead (the script first, its object once the script is
+            // in). A level's few hundred stay in the cache from frame to frame.
             if (n >= kDispatchPrefetchFrom) {
                 for (; i < n; ++i) {
                     if (i + kDispatchScriptAhead < n) __builtin_prefetch(calls[i + kDispatchScriptAhead]);
                     if (i + kDispatchObjectAhead < n)
-                        if (const GameObject* o = calls[i + kDispatchObjectAhead]->object_) prefetchObject(*o);
-                    if (i + kDispatchParentAhead < n)
-                        if (const GameObject* o = calls[i + kDispatchParentAhead]->object_)
-                            if (const GameObject* p = o->parent_) prefetchTransform(p->transform());
+                        if (const GameObject* o = calls[i + kDispatchObjectAhead]->object_) __builtin_prefetch(&o->transform());
                     fn(calls[i]);
                 }
             }

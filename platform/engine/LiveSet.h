@@ -44,16 +44,12 @@ public:
         return out;
     }
     // Calls fn on every live member; an index loop, so fn may add members (and
-    // remove them: a removed one leaves a hole until the walk is over). The
-    // members of a large set (a street's clip players, a volley's sounds) lie
-    // scattered: each is asked for a few members ahead of its call.
+    // remove them: a removed one leaves a hole until the walk is over).
     template <class Fn>
     void forEach(Fn&& fn) {
         bool stale = false;
         ++walking_;
-        const bool ahead = items_.size() >= kPrefetchFrom;
         for (size_t i = 0; i < items_.size(); ++i) {
-            if (ahead && i + kPrefetchAhead < items_.size()) __builtin_prefetch(items_[i + kPrefetchAhead].address());
             if (T* c = items_[i].get())
                 fn(*c);
             else
@@ -65,7 +61,6 @@ public:
 
 private:
     static constexpr size_t kMinHoles = 16;  // a small set is not worth closing up
-    static constexpr size_t kPrefetchFrom = 512, kPrefetchAhead = 8;
 
     void compact() {
         if (walking_ > 0) return;  // the walk's indices stay valid; closed up next time

@@ -105,9 +105,6 @@ public:
 
     const char* label() const { return label_; }
     void setLabel(const char* l) { label_ = l; }
-    // Where the target is or was, unchecked: for asking the cache for it
-    // ahead of use, never to be read through.
-    const void* address() const { return p_; }
 
 private:
     T* p_ = nullptr;
