@@ -229,14 +229,10 @@ void listAppend(T* item, T*& list) {
 
 Broadphase::Broadphase() : stack_(kStackStart) {}
 
-void Broadphase::pairWith(const btDbvtNode* root, const btDbvtVolume& box, btDbvtProxy* self) {
+template <class Leaf>
+void Broadphase::walk(const btDbvtNode* root, const btDbvtVolume& box, Leaf&& leaf) {
     const HeldBox held(box);
     if (!root || !held.meets(root->volume)) return;
-    btOverlappingPairCache* cache = m_paircache;
-    // With no filter of its own the cache turns a pair down by the groups and
-    // masks alone (btHashedOverlappingPairCache::needsBroadphaseCollision).
-    const bool groupsOnly = cache->getOverlapFilterCallback() == nullptr;
-    const btDbvtNode* const selfLeaf = self->leaf;
     const btDbvtNode** stack = stack_.data();
     size_t room = stack_.size();
     size_t depth = 0;
@@ -255,14 +251,33 @@ void Broadphase::pairWith(const btDbvtNode* root, const btDbvtVolume& box, btDbv
             const btDbvtNode* c1 = n->childs[1];
             if (held.meets(c0->volume)) stack[depth++] = c0;
             if (held.meets(c1->volume)) stack[depth++] = c1;
-        } else if (n != selfLeaf) {
-            auto* other = static_cast<btDbvtProxy*>(n->data);
-            if (!groupsOnly || ((other->m_collisionFilterGroup & self->m_collisionFilterMask) != 0 &&
-                                (self->m_collisionFilterGroup & other->m_collisionFilterMask) != 0))
-                cache->addOverlappingPair(other, self);
-            ++m_newpairs;  // Bullet counts every leaf it reaches, turned down or not
+        } else {
+            leaf(n);
         }
     } while (depth > 0);
+}
+
+void Broadphase::pairWith(const btDbvtNode* root, const btDbvtVolume& box, btDbvtProxy* self) {
+    btOverlappingPairCache* cache = m_paircache;
+    // With no filter of its own the cache turns a pair down by the groups and
+    // masks alone (btHashedOverlappingPairCache::needsBroadphaseCollision).
+    const bool groupsOnly = cache->getOverlapFilterCallback() == nullptr;
+    const btDbvtNode* const selfLeaf = self->leaf;
+    walk(root, box, [&](const btDbvtNode* n) {
+        if (n == selfLeaf) return;
+        auto* other = static_cast<btDbvtProxy*>(n->data);
+        if (!groupsOnly || ((other->m_collisionFilterGroup & self->m_collisionFilterMask) != 0 &&
+                            (self->m_collisionFilterGroup & other->m_collisionFilterMask) != 0))
+            cache->addOverlappingPair(other, self);
+        ++m_newpairs;  // Bullet counts every leaf it reaches, turned down or not
+    });
+}
+
+void Broadphase::objectsMeeting(const btDbvtVolume& box, std::vector<btCollisionObject*>& out) {
+    for (const btDbvt& set : m_sets)
+        walk(set.m_root, box, [&out](const btDbvtNode* n) {
+            out.push_back(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject));
+        });
 }
 
 btBroadphaseProxy* Broadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,

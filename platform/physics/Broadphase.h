@@ -23,6 +23,8 @@
 
 #include <vector>
 
+class btCollisionObject;
+
 namespace tri {
 
 class Broadphase final : public btDbvtBroadphase {
@@ -34,7 +36,17 @@ public:
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
 
+    // The objects of every proxy in either tree whose box meets `box`, added
+    // to `out` in the walk's order (a query's candidates). No proxy is added
+    // or moved meanwhile: the walk's stack is the one pairWith uses.
+    void objectsMeeting(const btDbvtVolume& box, std::vector<btCollisionObject*>& out);
+
 private:
+    // Calls leaf(node) for every leaf under `root` whose box meets `box`,
+    // depth first, a node's second child before its first (Bullet's order).
+    template <class Leaf>
+    void walk(const btDbvtNode* root, const btDbvtVolume& box, Leaf&& leaf);
+
     // Every leaf of the tree under `root` whose box meets `box`, but `self`'s
     // own leaf, paired with `self` in Bullet's order (depth first, a node's
     // second child before its first), each counted as Bullet counts new pairs.

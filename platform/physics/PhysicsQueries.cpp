@@ -98,40 +98,14 @@ void PhysicsWorld::overlapSphere(const glm::vec3& centre, float radius, LayerMas
     btVector3 lo, hi;
     sphere.getAabb(at, lo, hi);
 
-    // The broadphase's two trees walked as its box test walks them (the last
-    // node pushed is the next one looked at), with a stack and a list kept
-    // from call to call: ParticlDetec asks every frame. (No script runs inside
-    // this query, so they are free again when it ends.)
-    struct Scratch {
-        std::vector<btCollisionObject*> objects;
-        std::vector<const btDbvtNode*> stack;
-    };
-    static thread_local Scratch scratch;
-    std::vector<btCollisionObject*>& candidates = scratch.objects;
+    // The broadphase's two trees walked for the boxes that meet the sphere's,
+    // into a list kept from call to call: ParticlDetec asks every frame. (No
+    // script runs inside this query, so it is free again when it ends.)
+    static thread_local std::vector<btCollisionObject*> candidates;
     candidates.clear();
     {
         const ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(lo, hi);
-        std::vector<const btDbvtNode*>& stack = scratch.stack;
-        for (const btDbvt& set : bullet_.broadphase.m_sets) {
-            if (!set.m_root) continue;
-            size_t top = 0;
-            auto push = [&stack, &top](const btDbvtNode* n) {
-                if (top == stack.size()) stack.resize(2 * stack.size() + 64);
-                stack[top++] = n;
-            };
-            push(set.m_root);
-            while (top > 0) {
-                const btDbvtNode* n = stack[--top];
-                if (!Intersect(n->volume, bounds)) continue;
-                if (n->isinternal()) {
-                    push(n->childs[0]);
-                    push(n->childs[1]);
-                } else {
-                    candidates.push_back(
-                        static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject));
-                }
-            }
-        }
+        bullet_.broadphase.objectsMeeting(bounds, candidates);
     }
 
     // Kept: a collider on the mask's layers, a trigger only when asked for.
