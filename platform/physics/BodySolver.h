@@ -11,7 +11,6 @@
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/physics/IntegrationMemo.h"
@@ -57,10 +56,7 @@ private:
         const btVector3& inertia = body.getInvInertiaDiagLocal();
         const btScalar rest[7] = {w.x(), w.y(), w.z(), inertia.x(), inertia.y(), inertia.z(), step};
         if (const btVector3* impulse = m.findBasisAnd(basis, rest)) return *impulse;
-        btScalar key[16];
-        putBasis(basis, key);
-        std::memcpy(key + 9, rest, sizeof rest);
-        return m.keep(key, body.computeGyroscopicImpulseImplicit_Body(step));
+        return m.keepBasisAnd(basis, rest, body.computeGyroscopicImpulseImplicit_Body(step));
     }
 
     std::vector<ExactMemo<16, btVector3>> memos_;

@@ -17,6 +17,12 @@
 
 namespace tri {
 
+// A basis's nine numbers, row by row, at the front of a memo's key.
+inline void putBasis(const btMatrix3x3& basis, btScalar* key) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) key[r * 3 + c] = basis[r][c];
+}
+
 // One kept answer of a function of N numbers, found again only when the same
 // N numbers are asked about, compared to the bit.
 template <int N, class V>
@@ -34,6 +40,14 @@ public:
             !holds(9, rest, N - 9))
             return nullptr;
         return &value_;
+    }
+    // keep() for such a key: the basis and the N - 9 numbers at `rest`.
+    const V& keepBasisAnd(const btMatrix3x3& basis, const btScalar* rest, const V& value) {
+        static_assert(N > 9);
+        Key key;
+        putBasis(basis, key);
+        std::memcpy(key + 9, rest, sizeof(btScalar) * (N - 9));
+        return keep(key, value);
     }
     const V& keep(const Key& key, const V& value) {
         std::memcpy(key_, key, sizeof key_);
@@ -53,12 +67,6 @@ private:
     bool valid_ = false;
 };
 
-// A basis's nine numbers, row by row, at the front of a memo's key.
-inline void putBasis(const btMatrix3x3& basis, btScalar* key) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) key[r * 3 + c] = basis[r][c];
-}
-
 class IntegrationMemo {
 public:
     // What btTransformUtil::integrateTransform(cur, linear, angular, time, out)
@@ -71,11 +79,8 @@ public:
             out.setBasis(*basis);
             return;
         }
-        btScalar key[13];
-        putBasis(cur.getBasis(), key);
-        std::memcpy(key + 9, rest, sizeof rest);
         btTransformUtil::integrateTransform(cur, linear, angular, time, out);
-        basis_.keep(key, out.getBasis());
+        basis_.keepBasisAnd(cur.getBasis(), rest, out.getBasis());
     }
 
 private:
@@ -121,13 +126,8 @@ public:
             const_cast<btMatrix3x3&>(b.getInvInertiaTensorWorld()) = *tensor;
             return;
         }
-        btScalar key[12];
-        putBasis(b.getWorldTransform().getBasis(), key);
-        key[9] = local.x();
-        key[10] = local.y();
-        key[11] = local.z();
         b.updateInertiaTensor();
-        tensor_.keep(key, b.getInvInertiaTensorWorld());
+        tensor_.keepBasisAnd(b.getWorldTransform().getBasis(), &local.x(), b.getInvInertiaTensorWorld());
     }
 
 private:
