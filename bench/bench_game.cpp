@@ -43,6 +43,7 @@
 #define CALLGRIND_DUMP_STATS_AT(name) ((void)(name))
 #endif
 
+#include "app/FreshDataDir.h"
 #include "app/Launch.h"
 #include "app/bot/NavMesh.h"
 #include "app/bot/PlayerBot.h"
@@ -509,21 +510,11 @@ CompletionRun runCompletion(bool matching, size_t frameCount, bool prefsFile = t
     // A preference file, as the game has: the completion raises the open
     // level, and its frame hands the change to the file's writer.
     // TRIFORM_BENCH_PREFS_IN_MEMORY=1 keeps them in memory.
-    struct TempDir {
-        fs::path path;
-        TempDir() {
-            std::string t = (fs::temp_directory_path() / "triform-bench-XXXXXX").string();
-            if (!mkdtemp(t.data())) std::abort();
-            path = t;
-        }
-        ~TempDir() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    } prefs;  // outlives the engine, which writes on its way out
+    const app::FreshDataDir prefs("triform-bench");  // outlives the engine, which writes on its way out
+    if (prefs.path().empty()) std::abort();
     EngineConfig cfg;
     cfg.randomSeed = 1;
-    if (prefsFile && !std::getenv("TRIFORM_BENCH_PREFS_IN_MEMORY")) cfg.prefsDirectory = prefs.path;
+    if (prefsFile && !std::getenv("TRIFORM_BENCH_PREFS_IN_MEMORY")) cfg.prefsDirectory = prefs.path();
     Engine engine(cfg);
     if (!engine.loadBuildList(contentDir() / "build.json") || !engine.loadSceneNow(buildIndexOfLevel(kLevel))) std::abort();
     engine.setTimeScale(1);
